@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+namespace TestEnv {
+
+// The factor every flow wait is multiplied by in the test suite.
+constexpr double kTimeScale = 0.01;
+
+// The private folder the settings store and other per-user files go to for this run.
+QString privateHome();
+
+// Runs the event loop until pred() holds or ms (real milliseconds) have passed;
+// returns pred()'s final value.
+template <typename Pred>
+bool waitFor(Pred pred, int ms = 5000);
+
+} // namespace TestEnv
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+template <typename Pred>
+bool TestEnv::waitFor(Pred pred, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
