@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+// The transport seam under HidDevice. Real amplifiers are reached through hidapi; the
+// stand-in amplifier implements the same two interfaces in-process. Semantics follow
+// hidapi's plain C API exactly, so HidDevice behaves the same over both.
+
+// One opened HID interface. Reads and writes may run concurrently on different threads
+// (the reader and the writer); close() may be called from any thread and makes a blocked
+// readTimeout return -1 promptly.
+class HidConnection
+{
+public:
+    virtual ~HidConnection() = default;
+
+    // hid_write: data[0] is the report ID (0), followed by the report (64 bytes for the
+    // amplifier). Returns the number of bytes written, or -1 on error.
+    virtual int write(const unsigned char* data, std::size_t length) = 0;
+    // hid_read_timeout: at most length bytes of one input report (without report ID).
+    // Returns the bytes read, 0 on time-out, -1 on error (e.g. the device is gone).
+    virtual int readTimeout(unsigned char* data, std::size_t length, int milliseconds) = 0;
+    // hid_close. Idempotent.
+    virtual void close() = 0;
+};
+
+class HidBackend
+{
+public:
+    // (arrived, vendor ID, product ID) for each matching interface that comes or goes.
+    using HotplugCallback = std::function<void(bool arrived, unsigned short vendorId, unsigned short productId)>;
+
+    virtual ~HidBackend() = default;
+
+    // hid_open(vendor, product, no serial): the first interface with these IDs, or null.
+    virtual std::unique_ptr<HidConnection> open(unsigned short vendorId, unsigned short productId) = 0;
+    // hid_exit: called after the last handle was closed.
+    virtual void exit() {}
+
+    // Backends that know of arrivals and removals themselves (the stand-in) report them
+    // here; the real system's notifications come through the watcher's own monitor.
+    virtual void setHotplugCallback(HotplugCallback cb) { (void)cb; }
+
+    // The backend HidDevice uses: hidapi unless another one was installed. The caller keeps
+    // ownership of an installed backend; installing null goes back to hidapi.
+    static HidBackend* current();
+    static void install(HidBackend* backend);
+};
+
+// The hidapi backend (hidraw on Linux).
+HidBackend* hidapiBackend();
