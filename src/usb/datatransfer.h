@@ -1,0 +1,205 @@
+#pragma once
+
+#include "usb/cmdcode.h"
+#include "usb/hiddevice.h"
+#include "usb/ucharbuffer.h"
+
+#include <QEvent>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QThread>
+#include <QWaitCondition>
+#include <atomic>
+#include <functional>
+
+class QEventLoop;
+class QTimer;
+
+// Custom events of the writer thread.
+enum : int { DspPackEventType = 1000, HidChangeEventType = 1001 };
+
+// One 65-byte output report for the writer (event 1000).
+class DspPackEvent : public QEvent
+{
+public:
+    explicit DspPackEvent(const UCharBuffer& report)
+        : QEvent(static_cast<QEvent::Type>(DspPackEventType)), m_report(report) {}
+    UCharBuffer report() const { return m_report; }
+
+private:
+    UCharBuffer m_report;
+};
+
+// A new device for the writer, possibly none (event 1001).
+class HidChangeEvent : public QEvent
+{
+public:
+    explicit HidChangeEvent(const HidDevicePtr& dev)
+        : QEvent(static_cast<QEvent::Type>(HidChangeEventType)), m_dev(dev) {}
+    HidDevicePtr device() const { return m_dev; }
+
+private:
+    HidDevicePtr m_dev;
+};
+
+// One pending request of a DataTransfer. Owned by the engine; lives on the GUI thread.
+class ReqInfo : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ReqInfo(int timeout, QObject* parent = nullptr);
+
+    QList<CmdCode> cmds;       // first: the code sent; others: alternative reply codes
+    UCharBuffer sendData;      // payload of a one-packet request that is not a write
+    UCharBuffer buffer;        // data to send or received, padded to whole words
+    int length = 0;            // bytes of buffer that belong to the caller
+    QEventLoop* waitLoop = nullptr;
+    QTimer* reloadTimer = nullptr;
+    int timeout = 0;           // ms; <= 0 means no timer
+    int total = 1;             // data length in words
+    int done = 0;              // words moved so far
+    CmdCode replyCode{};       // code of the last reply
+    bool isWrite = false;
+    bool chunked = false;
+    int reloadCount = 0;       // resends without progress (time-outs and damaged replies)
+    int lastSent = 0;          // words carried by the last write chunk
+    bool waited = false;       // a caller waits for it in a nested loop
+    enum State { Sending, Complete, Failed } state = Sending;
+
+signals:
+    void reload();
+};
+
+// The reader thread: blocking reads of 64-byte input reports, handed to the GUI thread by
+// queued signal. Stops by its running flag (stop() + a bounded wait), never by termination.
+class DataReader : public QThread
+{
+    Q_OBJECT
+public:
+    explicit DataReader(QObject* parent = nullptr);
+    ~DataReader() override;
+
+    void setDevice(const HidDevicePtr& dev);
+    HidDevicePtr device() const;
+    // Clears the running flag and wakes an idle reader; then wait() on the thread.
+    void stop();
+
+signals:
+    void dataRecieved(UCharBuffer dat, bool bError, quint32 PID);
+    void readError();
+
+protected:
+    void run() override;
+
+private:
+    mutable QMutex m_mutex;
+    QWaitCondition m_wake;
+    HidDeviceWeak m_dev;
+    std::atomic<bool> m_running{true};
+};
+
+// Performs HID writes on its own thread; receives reports and device changes as posted
+// events, in order.
+class DataWriter : public QObject
+{
+    Q_OBJECT
+public:
+    DataWriter() = default;
+
+signals:
+    void writeDataError();
+
+protected:
+    void customEvent(QEvent* event) override;
+
+private:
+    HidDeviceWeak m_dev;
+};
+
+// The request/response engine of one device object. All operations are called on the GUI
+// thread. Waiting operations run a nested event loop (the GUI keeps running) that ends
+// when the request completes, fails (three sends without progress), is cancelled, or the
+// device goes away (device change or read error).
+class DataTransfer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DataTransfer(QObject* parent = nullptr);
+    ~DataTransfer() override;
+
+    // The core step. New request for cmds[0]: create, send the first packet and, when a
+    // caller waits (writes always; reads when buffer is given), wait; on success store the
+    // reply code in *replyCode and copy length bytes into buffer (reads). For a code that is
+    // already pending: a non-waiting call sends that request's next packet again and
+    // restarts its timer (polling keeps one request); a waiting call fails at once.
+    // timeout <= 0: never resends, never fails by time-out.
+    bool transact(const QList<CmdCode>& cmds, const UCharBuffer& sendData, bool isWrite, int length,
+                  void* buffer, CmdCode* replyCode, bool chunked, int timeout);
+
+    // Writes length bytes and waits for the acknowledgement(s).
+    bool writeBlock(const QList<CmdCode>& cmds, const void* data, int length,
+                    CmdCode* replyCode = nullptr, bool chunked = false, int timeout = 1000);
+    bool writeCmd(CmdCode cmd, const void* data, int length, bool chunked = false, int timeout = 1000);
+    // Reads length bytes. With a buffer: waits and copies. Without: returns at once and the
+    // data comes through dataRecieved().
+    bool readBlock(CmdCode cmd, int length, void* buffer = nullptr, bool chunked = false,
+                   int timeout = 1000);
+    // Sends dataSize bytes in one packet and waits for the reply; its first length bytes go
+    // to buffer.
+    bool exchange(CmdCode cmd, const void* data, int dataSize, int length, void* buffer,
+                  bool chunked = false, int timeout = 1000);
+
+    // Drops the request entered under cmd (a waiting caller gets false).
+    void cancel(CmdCode cmd);
+    // Drops every pending request (waiting callers get false).
+    void cancelAll();
+
+    // Hands a device (or none) to the reader and the writer; starts the reader the first
+    // time it gets an open device. Pending requests of the previous device are dropped.
+    void setDevice(const HidDevicePtr& dev);
+    // Product ID of the reader's current device, 0 when none or closed.
+    quint32 productId() const;
+
+    // Builds one packet (Packet::build) and hands it to writeData. False when size > 48.
+    bool sendCmd(CmdCode cmd, const void* data, int size);
+    // Posts a report of size (<= 64) bytes to the writer as a DspPackEvent. Null data or
+    // size <= 0: nothing, true. size > 64: debug message, false. This is what the device
+    // object's writeData forwards to.
+    bool writeData(const void* data, int size);
+
+    // Number of distinct live requests (for diagnostics and tests).
+    int pendingCount() const;
+
+    // Packet sink used instead of the writer thread, for driving the engine without
+    // threads (fuzzing, unit tests). Receives each 64-byte packet built by sendCmd.
+    // Returning false counts as a failed send.
+    void setPacketSink(std::function<bool(const UCharBuffer& packet)> sink);
+
+signals:
+    void dataRecieved(CmdCode cmd, UCharBuffer dat, quint32 PID);
+    void progressChanged(CmdCode cmd, int cur, int total, quint32 PID);
+    void cmdSendError(CmdCode cmd);
+    void reloadTimeOut();
+
+public slots:
+    void doDataRecieved(UCharBuffer dat, bool bError, quint32 PID);
+    void reloadData();
+
+private:
+    void reloadRequest(ReqInfo* req);
+    bool sendNext(ReqInfo* req);
+    void finish(ReqInfo* req, bool ok);
+    void unlink(ReqInfo* req);
+    void retire(ReqInfo* req);
+    void doReadError();
+
+    QMap<quint32, ReqInfo*> m_table;
+    QList<ReqInfo*> m_live;
+    DataReader* m_reader = nullptr;
+    DataWriter* m_writer = nullptr;
+    QThread* m_writerThread = nullptr;
+    HidDeviceWeak m_device;  // the engine never keeps a device open itself
+    std::function<bool(const UCharBuffer&)> m_sink;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "usb/hidbackend.h"
+#include "usb/ucharbuffer.h"
+
+#include <QList>
+#include <QSharedPointer>
+#include <QWeakPointer>
+#include <memory>
+
+// One opened amplifier HID interface, over the current HidBackend (hidapi unless another
+// was installed). Only one amplifier is open at a time in the whole process: opening and
+// closing are serialised by a process-wide mutex and guarded by a process-wide "open" flag.
+// The device object holds the strong pointer; the reader and writer hold weak ones. The
+// handle is closed when the last strong pointer goes away (possibly on the reader thread).
+class HidDevice
+{
+public:
+    HidDevice() = default;
+    ~HidDevice();
+    HidDevice(const HidDevice&) = delete;
+    HidDevice& operator=(const HidDevice&) = delete;
+
+    // Up to 3 attempts, 200 ms apart (Timing): under the mutex, when no device is open in
+    // the process, try each product ID in order. Returns whether a handle was obtained.
+    bool open(int vendorId, const QList<int>& productIds);
+    // Closes the handle (and calls the backend's exit), clears the process-wide flag.
+    void close();
+    bool isOpen() const;
+
+    // Reads one input report: bytes read, 0 on time-out, negative on error or when not
+    // open. The time-out is 1000 ms (Timing-scaled, so tests do not idle).
+    int read(uchar* buffer, int length);
+    // Writes the whole array (a 65-byte report): bytes written, or -1 (also when not open).
+    int write(const UCharBuffer& data);
+
+    // The product ID of the open device, 0 when not open.
+    int productId() const;
+
+    // Whether any HidDevice of the process holds a handle now.
+    static bool anyOpen();
+
+    // The read time-out of read(), unscaled.
+    static constexpr int kReadTimeoutMs = 1000;
+
+private:
+    std::shared_ptr<HidConnection> m_conn;   // read/write take a copy, close resets it
+    HidBackend* m_backend = nullptr;          // the backend that opened m_conn
+    int m_productId = 0;
+};
+
+using HidDevicePtr = QSharedPointer<HidDevice>;
+using HidDeviceWeak = QWeakPointer<HidDevice>;
