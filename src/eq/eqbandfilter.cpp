@@ -1,0 +1,235 @@
+#include "eq/eqbandfilter.h"
+
+#include "eq/eqplotgeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kOmega48k = 0.0001308996938995747f;     // 2 pi / 48000
+constexpr float kOmega192k = 0.000032724923474893676f;  // 2 pi / 192000
+
+// [characteristic][slope code - 1]
+constexpr EQCrossoverRow kCrossoverTable[3][8] = {
+    {// BUTTERWOTH
+     {{0.4, 0, 0, 0}, 0.465},
+     {{0.673624308, 0, 0, 0}, 1.0},
+     {{0.707, 0.707, 0, 0}, 0.8332999999999999},
+     {{1.309999998, 0.539999967, 0, 0}, 1.0},
+     {{1.414, 0.707, 0.56666, 0}, 0.915},
+     {{0.52, 0.71, 1.93, 0}, 1.0},
+     {{0.653333, 0.53, 2.199, 0}, 1.03},
+     {{0.509999478, 0.6, 0.899999993, 2.56}, 1.0}},
+    {// BESSEL
+     {{0.526, 0, 0, 0}, 0.695},
+     {{0.56666667, 0, 0, 0}, 1.0},
+     {{0.526, 0.56666667, 0, 0}, 0.725},
+     {{0.539999956800003, 0.666666667, 0, 0}, 0.945},
+     {{0.666666667, 0.666666667, 0.5, 0}, 0.87},
+     {{0.529999956800003, 0.666666667, 0.6666666777, 0}, 0.92},
+     {{0.539999956800003, 0.6666666777, 0.71000000213, 0}, 1.0},
+     {{0.509999998368, 0.560000001792, 0.71000000213, 0.99999}, 1.0}},
+    {// LINKWITZ
+     {{0.3333333333, 0, 0, 0}, 0.65},
+     {{0.5, 0, 0, 0}, 1.0},
+     {{0.5, 0.71, 0, 0}, 0.83},
+     {{0.71, 0.71, 0, 0}, 1.0},
+     {{0.56, 0.71, 1.0, 0}, 0.91},
+     {{0.5, 1.0, 1.0, 0}, 1.0},
+     {{0.633333, 1.0, 0.54, 1.34}, 0.965},
+     {{0.54, 1.34, 0.54, 1.34}, 1.0}},
+};
+
+bool isFinite(const EQBiquad& s)
+{
+    return std::isfinite(s.b0) && std::isfinite(s.b1) && std::isfinite(s.b2) && std::isfinite(s.a1)
+        && std::isfinite(s.a2);
+}
+
+} // namespace
+
+float EQBiquad::levelDb(float cosw, float sinw) const
+{
+    const float numRe = (b0 + b2) * cosw + b1;
+    const float numIm = (b0 - b2) * sinw;
+    const float denRe = (1.0f + a2) * cosw + a1;
+    const float denIm = (1.0f - a2) * sinw;
+    const float num = numRe * numRe + numIm * numIm;
+    const float den = denRe * denRe + denIm * denIm;
+    return 20.0f * std::log10(std::sqrt(num / den));
+}
+
+const EQCrossoverRow& eqCrossoverRow(int characteristic, int slopeCode)
+{
+    characteristic = std::clamp(characteristic, 0, 2);
+    slopeCode = std::clamp(slopeCode, 1, 8);
+    return kCrossoverTable[characteristic][slopeCode - 1];
+}
+
+int eqCharacteristicFromQ(double q)
+{
+    const float r = (float(q) - 0.7071067690849304f) / 0.013000000268220901f;
+    const float m = std::floor(r + 0.5f);
+    if (!(m > 0.0f)) // also NaN
+        return BUTTERWOTH;
+    if (m >= 2.0f)
+        return LINKWITZ;
+    return int(m);
+}
+
+int eqSlopeFromEnable(double enable)
+{
+    const double s = std::floor(enable + 0.5);
+    if (!(s >= 1.0)) // also NaN
+        return 0;
+    if (s >= 8.0)
+        return 8;
+    return int(s);
+}
+
+EQBandFilter::EQBandFilter(int slot, const EQBandSource* source, const EQPlotGeometry* geometry)
+    : m_slot(slot), m_source(source), m_geometry(geometry)
+{
+}
+
+EQBandValues EQBandFilter::values() const
+{
+    return m_source ? m_source->eqBand(m_slot) : EQBandValues{};
+}
+
+float EQBandFilter::sampleRate() const
+{
+    if (m_slot == EQSlot::HighPass)
+        return 48000.0f;
+    if (m_slot == EQSlot::LowPass)
+        return 192000.0f;
+    return m_highRate ? 192000.0f : 48000.0f;
+}
+
+void EQBandFilter::design()
+{
+    const EQBandValues band = values();
+    if (EQSlot::isCrossover(m_slot))
+        designCrossover(band);
+    else
+        designPeak(band);
+}
+
+void EQBandFilter::designPeak(const EQBandValues& band)
+{
+    m_highRate = band.frequency > 1000;
+    const float w0 = (m_highRate ? kOmega192k : kOmega48k) * float(band.frequency);
+    const float A = std::pow(10.0f, float(band.gain) / 40.0f);
+    const float alpha = std::sin(w0) / (2.0f * float(band.q));
+    const float cosw = std::cos(w0);
+    const float a0 = 1.0f + alpha / A;
+    EQBiquad s;
+    s.b0 = (1.0f + alpha * A) / a0;
+    s.b1 = -2.0f * cosw / a0;
+    s.b2 = (1.0f - alpha * A) / a0;
+    s.a1 = -2.0f * cosw / a0;
+    s.a2 = (1.0f - alpha / A) / a0;
+    // A Q of 0 or a value that is not a number cannot be drawn: the band stays flat.
+    m_peak = isFinite(s) ? s : EQBiquad{};
+}
+
+void EQBandFilter::designCrossover(const EQBandValues& band)
+{
+    const int slope = eqSlopeFromEnable(band.enable);
+    if (slope < 1)
+        return;
+    const EQCrossoverRow& row = eqCrossoverRow(eqCharacteristicFromQ(band.q), slope);
+    const bool highPass = m_slot == EQSlot::HighPass;
+    for (int i = 0; i < 4; ++i) {
+        EQBiquad s;
+        if (row.q[i] != 0.0) {
+            float q = float(row.q[i]);
+            float w0;
+            if (highPass) {
+                w0 = kOmega48k * float(band.frequency * row.k);
+            } else {
+                w0 = kOmega192k * float(band.frequency / row.k);
+                q = std::max(q, 0.05f);
+            }
+            const float cosw = std::cos(w0);
+            const float alpha = std::sin(w0) / (2.0f * q);
+            const float a0 = 1.0f + alpha;
+            if (highPass) {
+                s.b0 = (1.0f + cosw) / 2.0f / a0;
+                s.b1 = -(1.0f + cosw) / a0;
+            } else {
+                s.b0 = (1.0f - cosw) / 2.0f / a0;
+                s.b1 = (1.0f - cosw) / a0;
+            }
+            s.b2 = s.b0;
+            s.a1 = -2.0f * cosw / a0;
+            s.a2 = (1.0f - alpha) / a0;
+            if (!isFinite(s))
+                s = EQBiquad{};
+        }
+        m_sections[i] = s;
+    }
+}
+
+float EQBandFilter::evaluate(float f) const
+{
+    const float w = (sampleRate() == 48000.0f ? kOmega48k : kOmega192k) * f;
+    const float c = std::cos(w);
+    const float s = std::sin(w);
+    if (!EQSlot::isCrossover(m_slot))
+        return m_peak.levelDb(c, s);
+    float level = 0.0f;
+    for (const EQBiquad& section : m_sections)
+        level += section.levelDb(c, s);
+    return level;
+}
+
+void EQBandFilter::recompute()
+{
+    design();
+    const int n = int(m_response.size());
+    if (n == 0)
+        return;
+    const EQBandValues band = values();
+    if (band.gain == 0.0 || (band.enable > -0.001 && band.enable < 0.001)) {
+        std::fill(m_response.begin(), m_response.end(), 0.0f);
+        return;
+    }
+    const EQGrid& grid = m_geometry->grid(n);
+    const bool at48k = sampleRate() == 48000.0f;
+    const float* cosw = at48k ? grid.cos48k.data() : grid.cos192k.data();
+    const float* sinw = at48k ? grid.sin48k.data() : grid.sin192k.data();
+    const float pxPerDb = m_geometry->pxPer5dB;
+    float* out = m_response.data();
+    if (!EQSlot::isCrossover(m_slot)) {
+        const EQBiquad s = m_peak;
+        for (int i = 0; i < n; ++i)
+            out[i] = pxPerDb * s.levelDb(cosw[i], sinw[i]) / 5.0f;
+        return;
+    }
+    // Identity sections add exactly 0 dB and are skipped.
+    std::array<EQBiquad, 4> used;
+    int count = 0;
+    for (const EQBiquad& s : m_sections)
+        if (!s.isIdentity())
+            used[count++] = s;
+    for (int i = 0; i < n; ++i) {
+        float level = 0.0f;
+        for (int k = 0; k < count; ++k)
+            level += used[k].levelDb(cosw[i], sinw[i]);
+        out[i] = pxPerDb * level / 5.0f;
+    }
+}
+
+void EQBandFilter::updateHandle()
+{
+    const EQBandValues band = values();
+    m_handle = QPointF(m_geometry->freqToX(float(band.frequency)), m_geometry->dbToY(float(band.gain)));
+}
+
+void EQBandFilter::resize(int n)
+{
+    m_response.assign(std::max(n, 0), 0.0f);
+    recompute();
+}
