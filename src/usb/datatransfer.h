@@ -171,6 +171,8 @@ public:
 
     // Number of distinct live requests (for diagnostics and tests).
     int pendingCount() const;
+    // The request entered under cmd, or null (for diagnostics, tests and fuzzing).
+    ReqInfo* pending(CmdCode cmd) const;
 
     // Packet sink used instead of the writer thread, for driving the engine without
     // threads (fuzzing, unit tests). Receives each 64-byte packet built by sendCmd.
@@ -189,8 +191,11 @@ public slots:
 
 private:
     void reloadRequest(ReqInfo* req);
+    bool advance(ReqInfo* req);
     bool sendNext(ReqInfo* req);
+    void resendOrFail(ReqInfo* req, bool timedOut);
     void finish(ReqInfo* req, bool ok);
+    void drop(ReqInfo* req);
     void unlink(ReqInfo* req);
     void retire(ReqInfo* req);
     void doReadError();

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSharedPointer>
 #include <QWeakPointer>
+#include <atomic>
 #include <memory>
 
 // One opened amplifier HID interface, over the current HidBackend (hidapi unless another
@@ -46,7 +47,7 @@ public:
 private:
     std::shared_ptr<HidConnection> m_conn;   // read/write take a copy, close resets it
     HidBackend* m_backend = nullptr;          // the backend that opened m_conn
-    int m_productId = 0;
+    std::atomic<int> m_productId{0};
 };
 
 using HidDevicePtr = QSharedPointer<HidDevice>;

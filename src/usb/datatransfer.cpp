@@ -1,0 +1,506 @@
+#include "usb/datatransfer.h"
+
+#include "app/timing.h"
+#include "usb/packet.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+// How long the engine's destructor waits for each of its threads to stop.
+int threadStopMs() { return Timing::ms(HidDevice::kReadTimeoutMs) + 2000; }
+// Pause of the reader after a read error, so a dead handle does not spin.
+constexpr int kReadErrorBackoffMs = 100;
+constexpr int kMaxResends = 2;  // three sends without progress per request
+} // namespace
+
+// ---------------------------------------------------------------- ReqInfo
+
+ReqInfo::ReqInfo(int timeout, QObject* parent)
+    : QObject(parent)
+    , reloadTimer(new QTimer(this))
+    , timeout(timeout)
+{
+    reloadTimer->setSingleShot(true);
+    connect(reloadTimer, &QTimer::timeout, this, &ReqInfo::reload);
+}
+
+// ---------------------------------------------------------------- DataReader
+
+DataReader::DataReader(QObject* parent)
+    : QThread(parent)
+{
+}
+
+DataReader::~DataReader()
+{
+    stop();
+    wait();
+}
+
+void DataReader::setDevice(const HidDevicePtr& dev)
+{
+    QMutexLocker lock(&m_mutex);
+    m_dev = dev;
+    m_wake.wakeAll();
+}
+
+HidDevicePtr DataReader::device() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_dev.toStrongRef();
+}
+
+void DataReader::stop()
+{
+    m_running = false;
+    QMutexLocker lock(&m_mutex);
+    m_wake.wakeAll();
+}
+
+void DataReader::run()
+{
+    while (m_running) {
+        HidDevicePtr dev;
+        {
+            QMutexLocker lock(&m_mutex);
+            dev = m_dev.toStrongRef();
+            if (!dev || !dev->isOpen()) {
+                dev.clear();
+                if (m_running)
+                    m_wake.wait(&m_mutex, 1000);
+                continue;
+            }
+        }
+        // One byte more than a packet, so that an overlong report is recognised.
+        uchar raw[Packet::kPacketSize + 1] = {};
+        const int n = dev->read(raw, sizeof raw);
+        if (n > 0) {
+            const UCharBuffer buf(reinterpret_cast<const char*>(raw), Packet::kPacketSize);
+            const bool bError = n != Packet::kPacketSize || !Packet::checksumOk(buf);
+            emit dataRecieved(buf, bError, static_cast<quint32>(dev->productId()));
+        } else if (n < 0) {
+            emit readError();
+            dev.clear();
+            QMutexLocker lock(&m_mutex);
+            if (m_running)
+                m_wake.wait(&m_mutex, static_cast<unsigned long>(Timing::ms(kReadErrorBackoffMs)));
+        }
+        // Dropping the last strong reference closes the handle here, on this thread.
+        dev.clear();
+    }
+}
+
+// ---------------------------------------------------------------- DataWriter
+
+void DataWriter::customEvent(QEvent* event)
+{
+    if (event->type() == static_cast<QEvent::Type>(HidChangeEventType)) {
+        m_dev = static_cast<HidChangeEvent*>(event)->device();
+    } else if (event->type() == static_cast<QEvent::Type>(DspPackEventType)) {
+        const UCharBuffer report = static_cast<DspPackEvent*>(event)->report();
+        HidDevicePtr dev = m_dev.toStrongRef();
+        if (dev && dev->write(report) != report.size()) {
+            emit writeDataError();
+            qDebug("hid_write(): write data failed !!!");
+        }
+    }
+}
+
+// ---------------------------------------------------------------- DataTransfer
+
+DataTransfer::DataTransfer(QObject* parent)
+    : QObject(parent)
+{
+    registerUsbMetaTypes();
+    m_reader = new DataReader(this);
+    m_writer = new DataWriter;
+    m_writerThread = new QThread(this);
+    m_writer->moveToThread(m_writerThread);
+    m_writerThread->start(QThread::InheritPriority);
+    connect(m_reader, &DataReader::dataRecieved, this, &DataTransfer::doDataRecieved);
+    connect(m_reader, &DataReader::readError, this, &DataTransfer::doReadError);
+}
+
+DataTransfer::~DataTransfer()
+{
+    for (ReqInfo* req : std::as_const(m_live)) {
+        if (req->waitLoop)
+            req->waitLoop->exit(0);  // a caller still waits: it gets false
+        else
+            delete req;
+    }
+    m_live.clear();
+    m_table.clear();
+
+    // Threads stop by their flags within a bounded time; one that does not is left to
+    // finish on its own rather than being terminated.
+    m_reader->stop();
+    if (!m_reader->wait(QDeadlineTimer(threadStopMs()))) {
+        qWarning("DataTransfer: reader thread did not stop in time");
+        disconnect(m_reader, nullptr, this, nullptr);
+        m_reader->setParent(nullptr);
+        connect(m_reader, &QThread::finished, m_reader, &QObject::deleteLater);
+    }
+    m_writerThread->quit();
+    if (m_writerThread->wait(QDeadlineTimer(threadStopMs()))) {
+        delete m_writer;
+    } else {
+        qWarning("DataTransfer: writer thread did not stop in time");
+        m_writerThread->setParent(nullptr);
+        connect(m_writerThread, &QThread::finished, m_writer, &QObject::deleteLater);
+        connect(m_writerThread, &QThread::finished, m_writerThread, &QObject::deleteLater);
+    }
+}
+
+bool DataTransfer::transact(const QList<CmdCode>& cmds, const UCharBuffer& sendData, bool isWrite, int length,
+                            void* buffer, CmdCode* replyCode, bool chunked, int timeout)
+{
+    if (cmds.isEmpty())
+        return false;
+    const CmdCode cmd = cmds.first();
+    const bool waits = isWrite || buffer != nullptr;
+
+    if (ReqInfo* req = m_table.value(cmd, nullptr)) {
+        if (waits) {
+            // Nothing would be sent or received for this caller: never report success.
+            qDebug("transact(): cmd %#x is already pending", static_cast<unsigned>(cmd));
+            return false;
+        }
+        return advance(req);
+    }
+
+    if (length < 0)
+        length = 0;
+    ReqInfo* req = new ReqInfo(timeout);
+    req->cmds = cmds;
+    req->replyCode = cmd;
+    req->isWrite = isWrite;
+    req->length = length;
+    req->total = Packet::wordCount(length);
+    req->done = 0;
+    req->chunked = length > Packet::kMaxPayload || chunked;
+    req->sendData = sendData;
+    // Padded to whole words; only `length` bytes go in and out.
+    req->buffer = UCharBuffer(req->total * 4, '\0');
+    req->waited = waits;
+    if (isWrite && buffer && length > 0)
+        std::memcpy(req->buffer.data(), buffer, static_cast<size_t>(length));
+    for (CmdCode c : cmds)
+        m_table.insert(c, req);
+    m_live.append(req);
+    connect(req, &ReqInfo::reload, this, &DataTransfer::reloadData);
+
+    if (!waits)
+        return advance(req);
+
+    if (!sendNext(req)) {
+        req->state = ReqInfo::Failed;
+        retire(req);
+        return false;
+    }
+    if (req->timeout > 0)
+        req->reloadTimer->start(Timing::ms(req->timeout));
+
+    QEventLoop loop;
+    // A reply handed over synchronously (a packet sink) may have finished it already.
+    if (req->state == ReqInfo::Sending) {
+        req->waitLoop = &loop;
+        loop.exec();
+        req->waitLoop = nullptr;
+    }
+    const bool ok = req->state == ReqInfo::Complete;
+    if (ok) {
+        if (replyCode)
+            *replyCode = req->replyCode;
+        if (!isWrite && buffer && length > 0)
+            std::memcpy(buffer, req->buffer.constData(), static_cast<size_t>(length));
+    }
+    retire(req);
+    return ok;
+}
+
+// Sends the next packet of a request, or completes it when all words have moved.
+bool DataTransfer::advance(ReqInfo* req)
+{
+    if (req->state != ReqInfo::Sending)
+        return false;
+    if (req->done < req->total) {
+        if (!sendNext(req)) {
+            const CmdCode cmd = req->cmds.first();
+            if (req->waited) {
+                finish(req, false);
+            } else {
+                drop(req);
+                emit cmdSendError(cmd);
+            }
+            return false;
+        }
+        if (req->timeout > 0)
+            req->reloadTimer->start(Timing::ms(req->timeout));
+        return true;
+    }
+    if (req->waited) {
+        finish(req, true);
+        return true;
+    }
+    // Out of the table before anyone hears of it, so a listener may start the same read again.
+    req->state = ReqInfo::Complete;
+    req->reloadTimer->stop();
+    unlink(req);
+    if (!req->isWrite)
+        emit dataRecieved(req->replyCode, req->buffer.left(req->length), productId());
+    retire(req);
+    return true;
+}
+
+bool DataTransfer::sendNext(ReqInfo* req)
+{
+    const CmdCode cmd = req->cmds.first();
+    UCharBuffer payload;
+    if (req->chunked) {
+        const int max = Packet::chunkWords(cmd);
+        if (req->isWrite) {
+            const int count = std::min(req->total - req->done, max);
+            req->lastSent = count;
+            payload = Packet::chunkPayload(cmd, req->done, count,
+                                           reinterpret_cast<const uchar*>(req->buffer.constData()) + req->done * 4,
+                                           req->total);
+        } else {
+            payload = Packet::chunkPayload(cmd, req->done, max, nullptr, req->total);
+        }
+    } else {
+        payload = req->isWrite ? req->buffer.left(req->length) : req->sendData;
+    }
+    return sendCmd(cmd, payload.constData(), static_cast<int>(payload.size()));
+}
+
+void DataTransfer::doDataRecieved(UCharBuffer dat, bool bError, quint32 PID)
+{
+    if (m_table.isEmpty() || dat.size() < 16)
+        return;
+    const quint32 code = Packet::command(dat);
+    ReqInfo* req = m_table.value(code, nullptr);
+    if (!req || req->state != ReqInfo::Sending)
+        return;
+    req->replyCode = static_cast<CmdCode>(code);
+    bool damaged = bError || dat.size() != Packet::kPacketSize;
+    const uchar* p = reinterpret_cast<const uchar*>(dat.constData());
+
+    if (req->chunked) {
+        const quint32 offset = Packet::getWord(p + 16);
+        const quint32 count = Packet::getWord(p + 20);
+        if (!damaged && offset != static_cast<quint32>(req->done))
+            return;  // a stale or foreign chunk: the timer keeps running
+        if (!damaged) {
+            // Untrusted: a count must move at least one word and no further than the
+            // request (and, for a write, than the words sent).
+            int max = std::min(Packet::chunkWords(req->cmds.first()), req->total - req->done);
+            if (req->isWrite)
+                max = std::min(max, req->lastSent);
+            damaged = count < 1 || count > static_cast<quint32>(max);
+        }
+        req->reloadTimer->stop();
+        if (!damaged) {
+            const int n = static_cast<int>(count);
+            if (!req->isWrite)
+                std::memcpy(req->buffer.data() + req->done * 4, p + 24, static_cast<size_t>(n) * 4);
+            req->done += n;
+        }
+        QPointer<ReqInfo> guard(req);
+        emit progressChanged(req->cmds.first(), req->done, req->total, PID);
+        if (!guard || !m_live.contains(req) || req->state != ReqInfo::Sending)
+            return;  // a listener dropped it
+    } else {
+        req->reloadTimer->stop();
+        if (!damaged) {
+            if (!req->isWrite)
+                std::memcpy(req->buffer.data(), p + 16, static_cast<size_t>(std::min(req->length, Packet::kMaxPayload)));
+            req->done = req->total;
+        }
+    }
+    if (damaged)
+        resendOrFail(req, false);
+    else
+        advance(req);
+}
+
+void DataTransfer::reloadData()
+{
+    if (ReqInfo* req = qobject_cast<ReqInfo*>(sender()))
+        reloadRequest(req);
+}
+
+void DataTransfer::reloadRequest(ReqInfo* req)
+{
+    if (!m_live.contains(req) || req->state != ReqInfo::Sending)
+        return;
+    qDebug().noquote() << QString::asprintf("recive data timeout, pReq->Cmd:%#x  !!!!", static_cast<unsigned>(req->cmds.first()))
+                       << QString::asprintf("timeOut: %d", req->timeout);
+    resendOrFail(req, true);
+}
+
+// A time-out or a damaged reply: send the pending packet again, unless the request has
+// already been sent three times without progress.
+void DataTransfer::resendOrFail(ReqInfo* req, bool timedOut)
+{
+    if (req->reloadCount >= kMaxResends) {
+        if (req->waited)
+            finish(req, false);
+        else
+            drop(req);
+        if (timedOut)
+            emit reloadTimeOut();
+        return;
+    }
+    ++req->reloadCount;
+    advance(req);
+}
+
+// Ends a waiting caller's wait; the caller retires the request.
+void DataTransfer::finish(ReqInfo* req, bool ok)
+{
+    if (req->state != ReqInfo::Sending)
+        return;
+    req->state = ok ? ReqInfo::Complete : ReqInfo::Failed;
+    req->reloadTimer->stop();
+    unlink(req);
+    if (req->waitLoop)
+        req->waitLoop->exit(ok ? 1 : 0);
+}
+
+// Fails a request nobody waits for and deletes it.
+void DataTransfer::drop(ReqInfo* req)
+{
+    req->state = ReqInfo::Failed;
+    req->reloadTimer->stop();
+    retire(req);
+}
+
+void DataTransfer::unlink(ReqInfo* req)
+{
+    for (CmdCode c : std::as_const(req->cmds)) {
+        auto it = m_table.find(c);
+        if (it != m_table.end() && it.value() == req)
+            m_table.erase(it);
+    }
+}
+
+void DataTransfer::retire(ReqInfo* req)
+{
+    unlink(req);
+    if (m_live.removeAll(req) == 0)
+        return;
+    req->reloadTimer->stop();
+    req->deleteLater();
+}
+
+void DataTransfer::cancel(CmdCode cmd)
+{
+    ReqInfo* req = m_table.value(cmd, nullptr);
+    if (!req)
+        return;
+    unlink(req);
+    if (req->waited)
+        finish(req, false);
+    else
+        drop(req);
+}
+
+void DataTransfer::cancelAll()
+{
+    const QList<ReqInfo*> live = m_live;
+    for (ReqInfo* req : live) {
+        if (req->state != ReqInfo::Sending)
+            continue;
+        if (req->waited)
+            finish(req, false);
+        else
+            drop(req);
+    }
+    m_table.clear();
+}
+
+void DataTransfer::doReadError()
+{
+    // The handle no longer reads: nothing pending on it can be answered.
+    if (!m_live.isEmpty())
+        cancelAll();
+}
+
+void DataTransfer::setDevice(const HidDevicePtr& dev)
+{
+    const HidDevicePtr old = m_device.toStrongRef();
+    if (!dev || !dev->isOpen() || dev != old)
+        cancelAll();  // requests of the previous device can no longer be answered
+    m_device = dev;
+    m_reader->setDevice(dev);
+    if (dev && dev->isOpen() && !m_reader->isRunning())
+        m_reader->start();
+    QCoreApplication::postEvent(m_writer, new HidChangeEvent(dev));
+}
+
+quint32 DataTransfer::productId() const
+{
+    const HidDevicePtr dev = m_reader->device();
+    return dev && dev->isOpen() ? static_cast<quint32>(dev->productId()) : 0u;
+}
+
+bool DataTransfer::sendCmd(CmdCode cmd, const void* data, int size)
+{
+    UCharBuffer packet;
+    if (!Packet::build(cmd, data, size, packet))
+        return false;
+    if (m_sink)
+        return m_sink(packet);
+    return writeData(packet.constData(), static_cast<int>(packet.size()));
+}
+
+bool DataTransfer::writeData(const void* data, int size)
+{
+    if (!data || size <= 0)
+        return true;
+    if (size > Packet::kPacketSize) {
+        qDebug("DSPDevice::writeData(): size(%d) > 64 !!!", size);
+        return false;
+    }
+    QCoreApplication::postEvent(m_writer, new DspPackEvent(Packet::report(data, size)));
+    return true;
+}
+
+int DataTransfer::pendingCount() const { return static_cast<int>(m_live.size()); }
+
+ReqInfo* DataTransfer::pending(CmdCode cmd) const { return m_table.value(cmd, nullptr); }
+
+void DataTransfer::setPacketSink(std::function<bool(const UCharBuffer&)> sink) { m_sink = std::move(sink); }
+
+bool DataTransfer::writeBlock(const QList<CmdCode>& cmds, const void* data, int length, CmdCode* replyCode,
+                              bool chunked, int timeout)
+{
+    return transact(cmds, UCharBuffer(), true, length, const_cast<void*>(data), replyCode, chunked, timeout);
+}
+
+bool DataTransfer::writeCmd(CmdCode cmd, const void* data, int length, bool chunked, int timeout)
+{
+    return writeBlock(QList<CmdCode>{cmd}, data, length, nullptr, chunked, timeout);
+}
+
+bool DataTransfer::readBlock(CmdCode cmd, int length, void* buffer, bool chunked, int timeout)
+{
+    return transact(QList<CmdCode>{cmd}, UCharBuffer(), false, length, buffer, nullptr, chunked, timeout);
+}
+
+bool DataTransfer::exchange(CmdCode cmd, const void* data, int dataSize, int length, void* buffer, bool chunked,
+                            int timeout)
+{
+    const UCharBuffer sendData = (data && dataSize > 0)
+        ? UCharBuffer(static_cast<const char*>(data), dataSize)
+        : UCharBuffer();
+    return transact(QList<CmdCode>{cmd}, sendData, false, length, buffer, nullptr, chunked, timeout);
+}

@@ -1,0 +1,103 @@
+#include "usb/hidbackend.h"
+
+#include <hidapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+// One hidapi handle. hidapi handles must not be closed while another thread reads or
+// writes them, so every call registers itself and close() waits for the calls in flight;
+// reads are cut into short slices so that a close is noticed promptly.
+class HidapiConnection : public HidConnection
+{
+public:
+    explicit HidapiConnection(hid_device* dev) : m_dev(dev) {}
+    ~HidapiConnection() override { close(); }
+
+    int write(const unsigned char* data, std::size_t length) override
+    {
+        hid_device* dev = enter();
+        if (!dev)
+            return -1;
+        const int r = hid_write(dev, data, length);
+        leave();
+        return r;
+    }
+
+    int readTimeout(unsigned char* data, std::size_t length, int milliseconds) override
+    {
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, milliseconds));
+        for (;;) {
+            hid_device* dev = enter();
+            if (!dev)
+                return -1;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            const int slice = milliseconds < 0 ? kSliceMs : static_cast<int>(std::clamp<long long>(left, 0, kSliceMs));
+            const int r = hid_read_timeout(dev, data, length, slice);
+            leave();
+            if (r != 0 || (milliseconds >= 0 && Clock::now() >= deadline))
+                return r;
+        }
+    }
+
+    void close() override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_dev)
+            return;
+        m_closing = true;
+        m_idle.wait(lock, [this] { return m_users == 0; });
+        hid_close(m_dev);
+        m_dev = nullptr;
+    }
+
+private:
+    static constexpr int kSliceMs = 100;
+
+    hid_device* enter()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_closing || !m_dev)
+            return nullptr;
+        ++m_users;
+        return m_dev;
+    }
+    void leave()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (--m_users == 0)
+            m_idle.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_idle;
+    hid_device* m_dev;
+    int m_users = 0;
+    bool m_closing = false;
+};
+
+class HidapiBackend : public HidBackend
+{
+public:
+    std::unique_ptr<HidConnection> open(unsigned short vendorId, unsigned short productId) override
+    {
+        hid_device* dev = hid_open(vendorId, productId, nullptr);
+        if (!dev)
+            return nullptr;
+        return std::make_unique<HidapiConnection>(dev);
+    }
+    void exit() override { hid_exit(); }
+};
+
+} // namespace
+
+HidBackend* hidapiBackend()
+{
+    static HidapiBackend backend;
+    return &backend;
+}

@@ -1,0 +1,298 @@
+#include "usb/hidwatcher.h"
+
+#include <QDebug>
+#include <QMetaObject>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <mutex>
+
+#ifdef Q_OS_LINUX
+#include <libudev.h>
+#endif
+
+namespace {
+constexpr unsigned short kProducts[3] = {0x0101, 0x0102, 0x0103};
+
+int productIndex(unsigned short pid)
+{
+    for (int i = 0; i < 3; ++i)
+        if (kProducts[i] == pid)
+            return i;
+    return -1;
+}
+} // namespace
+
+// Backend callbacks arrive on any thread; they reach the watcher only through this relay,
+// which the watcher disconnects under its mutex before it goes away.
+struct HidWatcher::Relay
+{
+    std::mutex mutex;
+    HidWatcher* watcher = nullptr;
+};
+
+HidWatcher::HidWatcher(unsigned short vendorId, HidWatcherBase* parent)
+    : HidWatcherBase(parent)
+    , m_vendorId(vendorId)
+    , m_relay(std::make_shared<Relay>())
+{
+    const QString fmt = QStringLiteral("VID_%1&PID_%2");
+    auto name = [&](unsigned short pid) {
+        return fmt.arg(vendorId, 4, 16, QLatin1Char('0')).arg(pid, 4, 16, QLatin1Char('0'));
+    };
+    m_listA << name(0x0101) << name(0x0102);
+    m_listB << name(0x0103);
+    m_relay->watcher = this;
+#ifdef Q_OS_WIN
+    setAttribute(Qt::WA_DontShowOnScreen);
+    // The device-interface notification registration of the native window belongs here
+    // (HID interface class {4D1E55B2-F16F-11CF-88CB-001111000030}); its message handler
+    // passes each interface name to processInterfaceName().
+#endif
+    attachBackend(HidBackend::current());
+    startMonitor();
+}
+
+HidWatcher::~HidWatcher()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_relay->mutex);
+        m_relay->watcher = nullptr;
+    }
+    if (m_backend)
+        m_backend->setHotplugCallback(nullptr);
+    stopMonitor();
+}
+
+void HidWatcher::attachBackend(HidBackend* backend)
+{
+    if (m_backend == backend)
+        return;
+    if (m_backend)
+        m_backend->setHotplugCallback(nullptr);
+    m_backend = backend;
+    for (int& c : m_backendCount)
+        c = 0;
+    if (!backend)
+        return;
+    std::shared_ptr<Relay> relay = m_relay;
+    backend->setHotplugCallback([relay](bool arrived, unsigned short vid, unsigned short pid) {
+        std::lock_guard<std::mutex> lock(relay->mutex);
+        HidWatcher* w = relay->watcher;
+        if (!w)
+            return;
+        // Posted while the relay is locked: the watcher cannot be destroyed meanwhile,
+        // and a posted call dies with its target.
+        QMetaObject::invokeMethod(
+            w,
+            [w, arrived, vid, pid] {
+                if (vid != w->m_vendorId)
+                    return;
+                const int i = productIndex(pid);
+                if (i < 0)
+                    return;
+                int& count = w->m_backendCount[i];
+                if (arrived) {
+                    if (count++ == 0)
+                        w->emitFor(true, pid);
+                } else if (count > 0) {
+                    if (--count == 0)
+                        w->emitFor(false, pid);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void HidWatcher::processInterfaceName(bool arrival, const QString& interfaceName)
+{
+    for (const QString& m : std::as_const(m_listA)) {
+        if (interfaceName.contains(m, Qt::CaseSensitive)) {
+            if (arrival)
+                emit i8o12DevConnected();
+            else
+                emit i8o12DevRemoved();
+            break;
+        }
+    }
+    for (const QString& m : std::as_const(m_listB)) {
+        if (interfaceName.contains(m, Qt::CaseSensitive)) {
+            if (arrival)
+                emit i16o16DevConnected();
+            else
+                emit i16o16DevRemoved();
+            break;
+        }
+    }
+}
+
+void HidWatcher::processInterface(bool arrival, const QString& node, const QString& parent,
+                                  unsigned short vendorId, unsigned short productId)
+{
+    if (arrival) {
+        if (vendorId != m_vendorId || productIndex(productId) < 0 || m_nodes.contains(node))
+            return;
+        m_nodes.insert(node, qMakePair(parent, productId));
+        QSet<QString>& set = m_parents[parent];
+        set.insert(node);
+        if (set.size() == 1)
+            emitFor(true, productId);
+    } else {
+        // Removal events carry no IDs any more: they are known from the arrival.
+        auto it = m_nodes.find(node);
+        if (it == m_nodes.end())
+            return;
+        const QString par = it->first;
+        const unsigned short pid = it->second;
+        m_nodes.erase(it);
+        auto pit = m_parents.find(par);
+        if (pit == m_parents.end())
+            return;
+        pit->remove(node);
+        if (pit->isEmpty()) {
+            m_parents.erase(pit);
+            emitFor(false, pid);
+        }
+    }
+}
+
+void HidWatcher::emitFor(bool arrival, unsigned short productId)
+{
+    if (productId == 0x0103) {
+        if (arrival)
+            emit i16o16DevConnected();
+        else
+            emit i16o16DevRemoved();
+    } else if (productId == 0x0101 || productId == 0x0102) {
+        if (arrival)
+            emit i8o12DevConnected();
+        else
+            emit i8o12DevRemoved();
+    }
+}
+
+#ifdef Q_OS_LINUX
+namespace {
+bool hexAttr(udev_device* dev, const char* name, unsigned short& out)
+{
+    const char* v = udev_device_get_sysattr_value(dev, name);
+    if (!v)
+        return false;
+    bool ok = false;
+    const uint n = QByteArray(v).trimmed().toUInt(&ok, 16);
+    if (!ok || n > 0xFFFF)
+        return false;
+    out = static_cast<unsigned short>(n);
+    return true;
+}
+
+// Vendor, product and the identity of the physical device for one hidraw node: the parent
+// USB device when there is one, otherwise the HID device's HID_ID ("bus:vendor:product").
+bool identify(udev_device* hidraw, QString& parent, unsigned short& vid, unsigned short& pid)
+{
+    if (udev_device* usb = udev_device_get_parent_with_subsystem_devtype(hidraw, "usb", "usb_device")) {
+        if (hexAttr(usb, "idVendor", vid) && hexAttr(usb, "idProduct", pid)) {
+            parent = QString::fromLocal8Bit(udev_device_get_syspath(usb));
+            return true;
+        }
+    }
+    if (udev_device* hid = udev_device_get_parent_with_subsystem_devtype(hidraw, "hid", nullptr)) {
+        const QList<QByteArray> parts = QByteArray(udev_device_get_property_value(hid, "HID_ID")).split(':');
+        if (parts.size() == 3) {
+            bool ok1 = false, ok2 = false;
+            const uint v = parts[1].toUInt(&ok1, 16);
+            const uint p = parts[2].toUInt(&ok2, 16);
+            if (ok1 && ok2 && v <= 0xFFFF && p <= 0xFFFF) {
+                vid = static_cast<unsigned short>(v);
+                pid = static_cast<unsigned short>(p);
+                parent = QString::fromLocal8Bit(udev_device_get_syspath(hid));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+} // namespace
+
+void HidWatcher::startMonitor()
+{
+    m_udev = udev_new();
+    if (!m_udev) {
+        qDebug("HidWatcher: udev unavailable, no hot-plug notices");
+        return;
+    }
+    m_monitor = udev_monitor_new_from_netlink(m_udev, "udev");
+    if (!m_monitor || udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "hidraw", nullptr) < 0
+        || udev_monitor_enable_receiving(m_monitor) < 0) {
+        qDebug("HidWatcher: cannot monitor hidraw devices");
+        stopMonitor();
+        return;
+    }
+    m_notifier = new QSocketNotifier(udev_monitor_get_fd(m_monitor), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] { readMonitor(); });
+    enumerateExisting();
+}
+
+void HidWatcher::stopMonitor()
+{
+    delete m_notifier;
+    m_notifier = nullptr;
+    if (m_monitor)
+        udev_monitor_unref(m_monitor);
+    m_monitor = nullptr;
+    if (m_udev)
+        udev_unref(m_udev);
+    m_udev = nullptr;
+}
+
+// Interfaces present at start-up are remembered silently (the device objects open those
+// themselves), so that their removal is recognised later.
+void HidWatcher::enumerateExisting()
+{
+    udev_enumerate* en = udev_enumerate_new(m_udev);
+    if (!en)
+        return;
+    udev_enumerate_add_match_subsystem(en, "hidraw");
+    udev_enumerate_scan_devices(en);
+    udev_list_entry* entry;
+    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(en))
+    {
+        udev_device* dev = udev_device_new_from_syspath(m_udev, udev_list_entry_get_name(entry));
+        if (!dev)
+            continue;
+        QString parent;
+        unsigned short vid = 0, pid = 0;
+        if (identify(dev, parent, vid, pid) && vid == m_vendorId && productIndex(pid) >= 0) {
+            const QString node = QString::fromLocal8Bit(udev_device_get_syspath(dev));
+            m_nodes.insert(node, qMakePair(parent, pid));
+            m_parents[parent].insert(node);
+        }
+        udev_device_unref(dev);
+    }
+    udev_enumerate_unref(en);
+}
+
+void HidWatcher::readMonitor()
+{
+    while (m_monitor) {
+        udev_device* dev = udev_monitor_receive_device(m_monitor);
+        if (!dev)
+            return;
+        const QByteArray action(udev_device_get_action(dev));
+        const QString node = QString::fromLocal8Bit(udev_device_get_syspath(dev));
+        if (action == "add") {
+            QString parent;
+            unsigned short vid = 0, pid = 0;
+            if (identify(dev, parent, vid, pid))
+                processInterface(true, node, parent, vid, pid);
+        } else if (action == "remove") {
+            processInterface(false, node, QString(), 0, 0);
+        }
+        udev_device_unref(dev);
+    }
+}
+#else
+void HidWatcher::startMonitor() {}
+void HidWatcher::stopMonitor() {}
+void HidWatcher::enumerateExisting() {}
+void HidWatcher::readMonitor() {}
+#endif
