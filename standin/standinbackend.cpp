@@ -1,0 +1,90 @@
+#include "standin/standinbackend.h"
+
+#include "standin/standinamp.h"
+#include "standin/standincore_p.h"
+
+// Shared with the amplifiers' listeners, which may run a moment after the backend is gone:
+// the callback is called and replaced under this mutex only.
+struct StandinBackend::Hub
+{
+    std::mutex mutex;
+    HotplugCallback callback;
+
+    void deliver(bool arrived, unsigned short vid, unsigned short pid)
+    {
+        std::lock_guard<std::mutex> lk(mutex);
+        if (callback)
+            callback(arrived, vid, pid);
+    }
+};
+
+StandinBackend::StandinBackend() : m_hub(std::make_shared<Hub>()) {}
+
+StandinBackend::~StandinBackend()
+{
+    {
+        std::lock_guard<std::mutex> lk(m_hub->mutex);
+        m_hub->callback = nullptr;
+    }
+    std::lock_guard<std::mutex> lk(m_mutex);
+    for (Entry& e : m_amps)
+        standinRemoveListener(e.core.lock(), e.listenerId);
+}
+
+void StandinBackend::addAmp(StandinAmp* amp)
+{
+    if (!amp)
+        return;
+    std::weak_ptr<Hub> hub = m_hub;
+    const int id = amp->addPlugListener([hub](bool arrived, unsigned short vid, unsigned short pid) {
+        if (std::shared_ptr<Hub> h = hub.lock())
+            h->deliver(arrived, vid, pid);
+    });
+    {
+        std::lock_guard<std::mutex> lk(m_mutex);
+        m_amps.push_back({ amp->core(), id });
+    }
+    if (amp->isPlugged())
+        m_hub->deliver(true, amp->vendorId(), amp->productId());
+}
+
+void StandinBackend::removeAmp(StandinAmp* amp)
+{
+    if (!amp)
+        return;
+    std::lock_guard<std::mutex> lk(m_mutex);
+    const std::shared_ptr<StandinCore> core = amp->core();
+    for (auto it = m_amps.begin(); it != m_amps.end();) {
+        const std::shared_ptr<StandinCore> c = it->core.lock();
+        if (!c || c == core) {
+            standinRemoveListener(c, it->listenerId);
+            it = m_amps.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+std::unique_ptr<HidConnection> StandinBackend::open(unsigned short vendorId, unsigned short productId)
+{
+    std::lock_guard<std::mutex> lk(m_mutex);
+    for (Entry& e : m_amps) {
+        if (std::unique_ptr<HidConnection> c = standinOpen(e.core.lock(), vendorId, productId)) {
+            ++m_opens;
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+void StandinBackend::setHotplugCallback(HotplugCallback cb)
+{
+    std::lock_guard<std::mutex> lk(m_hub->mutex);
+    m_hub->callback = std::move(cb);
+}
+
+int StandinBackend::openCount() const
+{
+    std::lock_guard<std::mutex> lk(m_mutex);
+    return m_opens;
+}

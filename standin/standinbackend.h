@@ -1,0 +1,41 @@
+#pragma once
+
+#include "usb/hidbackend.h"
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class StandinAmp;
+struct StandinCore;
+
+// The transport seam served by stand-in amplifiers. open() hands out a connection to the
+// first plugged amplifier with the asked IDs; arrivals and removals of the amplifiers are
+// reported to the hot-plug callback, from the amplifier's own thread (the receiver must
+// pass them on to its own thread). The caller keeps ownership of the amplifiers; an
+// amplifier destroyed while registered is simply gone.
+class StandinBackend : public HidBackend
+{
+public:
+    StandinBackend();
+    ~StandinBackend() override;
+    StandinBackend(const StandinBackend&) = delete;
+    StandinBackend& operator=(const StandinBackend&) = delete;
+
+    // Registers an amplifier; its arrival is announced when it is plugged and a callback is set.
+    void addAmp(StandinAmp* amp);
+    void removeAmp(StandinAmp* amp);
+
+    std::unique_ptr<HidConnection> open(unsigned short vendorId, unsigned short productId) override;
+    void setHotplugCallback(HotplugCallback cb) override;
+
+    int openCount() const;      // successful opens so far
+
+private:
+    struct Hub;
+    struct Entry { std::weak_ptr<StandinCore> core; int listenerId; };
+    std::shared_ptr<Hub> m_hub;
+    mutable std::mutex m_mutex;
+    std::vector<Entry> m_amps;
+    int m_opens = 0;
+};
