@@ -1,0 +1,366 @@
+#include "common/testenv.h"
+#include "scriptedpeer.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray pattern(int size)
+{
+    QByteArray b(size, '\0');
+    for (int i = 0; i < size; ++i)
+        b[i] = static_cast<char>((i * 7 + 3) & 0xFF);
+    return b;
+}
+
+// Runs fn from the event loop after ms (real) milliseconds, inside whatever wait runs then.
+void later(int ms, std::function<void()> fn) { QTimer::singleShot(ms, qApp, std::move(fn)); }
+
+class Engine : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        engine.cancelAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    DataTransfer engine;
+    ScriptedPeer peer{engine};
+};
+
+} // namespace
+
+TEST_F(Engine, FortyEightBytesIsOnePacketFortyNineIsChunked)
+{
+    const QByteArray image = pattern(52);
+    peer.script = [&](const UCharBuffer& pk, int) -> QList<UCharBuffer> {
+        if (Packet::word(pk, 3) == CmdReadDevInfo) {  // one packet: the payload is the data
+            QList<quint32> w;
+            for (int i = 0; i < 12; ++i)
+                w << Packet::word(image, i);
+            return {replyPacket(CmdReadDevInfo, w)};
+        }
+        return {};
+    };
+    char one[48] = {};
+    ASSERT_TRUE(engine.readBlock(CmdReadDevInfo, 48, one, false, 1000));
+    EXPECT_EQ(QByteArray(one, 48), image.left(48));
+    ASSERT_EQ(peer.sent.size(), 1);
+    EXPECT_EQ(peer.sent[0].mid(16), QByteArray(48, '\0'));  // empty read payload
+
+    peer.sent.clear();
+    peer.serveImage(image);
+    char two[49] = {};
+    ASSERT_TRUE(engine.readBlock(CmdReadScene, 49, two, false, 1000));
+    EXPECT_EQ(QByteArray(two, 49), image.left(49));
+    ASSERT_EQ(peer.sent.size(), 2);  // 13 words: 10 + 3
+    EXPECT_EQ(Packet::word(peer.sent[0], 4), 0u);
+    EXPECT_EQ(Packet::word(peer.sent[0], 5), 10u);
+    EXPECT_EQ(Packet::word(peer.sent[1], 4), 10u);
+    EXPECT_EQ(Packet::word(peer.sent[1], 5), 10u);  // a read always asks for a full chunk
+}
+
+TEST_F(Engine, WholeImageReadWithoutWaitingCaller)
+{
+    const QByteArray image = pattern(16556);
+    peer.serveImage(image);
+    QSignalSpy data(&engine, &DataTransfer::dataRecieved);
+    QSignalSpy progress(&engine, &DataTransfer::progressChanged);
+
+    ASSERT_TRUE(engine.readBlock(CmdReadParams, 16556, nullptr, true, 5000));
+    ASSERT_TRUE(TestEnv::waitFor([&] { return data.count() == 1; }));
+    EXPECT_EQ(peer.sent.size(), 414);
+    EXPECT_EQ(Packet::word(peer.sent.last(), 4), 4130u);
+    const UCharBuffer got = data[0][1].value<UCharBuffer>();
+    EXPECT_EQ(got.size(), 16556);
+    EXPECT_EQ(got, image);
+    EXPECT_EQ(data[0][0].value<CmdCode>(), CmdReadParams);
+    ASSERT_EQ(progress.count(), 414);
+    EXPECT_EQ(progress.last()[1].toInt(), 4139);
+    EXPECT_EQ(progress.last()[2].toInt(), 4139);
+    EXPECT_EQ(progress.last()[3].toUInt(), 0x0103u);
+    EXPECT_EQ(engine.pendingCount(), 0);
+}
+
+TEST_F(Engine, FirmwareImageWriteUsesEightWordChunksAndPadsOddLengths)
+{
+    peer.serveImage(QByteArray());
+    const QByteArray fw = pattern(37);  // 10 words, the last one padded
+    ASSERT_TRUE(engine.writeCmd(CmdAppData, fw.constData(), 37, true, 3000));
+    ASSERT_EQ(peer.sent.size(), 2);
+    EXPECT_EQ(Packet::word(peer.sent[0], 5), 8u);
+    EXPECT_EQ(Packet::word(peer.sent[1], 4), 8u);
+    EXPECT_EQ(Packet::word(peer.sent[1], 5), 2u);
+    for (const UCharBuffer& p : peer.sent) {
+        EXPECT_EQ(Packet::word(p, 14), 10u);  // total in payload word 10
+        EXPECT_EQ(Packet::word(p, 15), 0u);
+    }
+    EXPECT_EQ(peer.written, fw + QByteArray(3, '\0'));
+
+    // Other chunked writes carry 10 words per chunk.
+    peer.sent.clear();
+    peer.written.clear();
+    const QByteArray scene = pattern(100);
+    ASSERT_TRUE(engine.writeCmd(CmdWriteScene, scene.constData(), 100, false, 1000));
+    ASSERT_EQ(peer.sent.size(), 3);
+    EXPECT_EQ(Packet::word(peer.sent[2], 5), 5u);
+    EXPECT_EQ(peer.written, scene);
+}
+
+TEST_F(Engine, ResendsAfterTimeOutAndAtOnceAfterDamage)
+{
+    const QByteArray image = pattern(80);
+    ScriptedPeer::Script serve;
+    peer.serveImage(image);
+    serve = peer.script;
+
+    // The first request is lost: the same chunk goes again after the time-out.
+    peer.script = [&](const UCharBuffer& pk, int i) { return i == 0 ? QList<UCharBuffer>{} : serve(pk, i); };
+    char buf[80];
+    ASSERT_TRUE(engine.readBlock(CmdReadScene, 80, buf, true, 1000));
+    EXPECT_EQ(QByteArray(buf, 80), image);
+    EXPECT_EQ(peer.sent.size(), 3);
+    EXPECT_EQ(peer.sentWithOffset(0), 2);
+
+    // A damaged reply makes it resend at once, long before a (here 100 s) time-out.
+    peer.sent.clear();
+    peer.script = [&](const UCharBuffer& pk, int i) {
+        QList<UCharBuffer> r = serve(pk, i);
+        if (i == 1)
+            r[0] = damaged(r[0]);
+        return r;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(engine.readBlock(CmdReadScene, 80, buf, true, 100000));
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_EQ(QByteArray(buf, 80), image);
+    EXPECT_EQ(peer.sentWithOffset(10), 2);
+}
+
+TEST_F(Engine, ThreeSendsWithoutProgressPerRequestNotPerChunk)
+{
+    QSignalSpy timeouts(&engine, &DataTransfer::reloadTimeOut);
+    // Silence: three sends, then the waiting caller gets false.
+    char buf[80];
+    EXPECT_FALSE(engine.readBlock(CmdReadScene, 80, buf, true, 1000));
+    EXPECT_EQ(peer.sent.size(), 3);
+    EXPECT_EQ(timeouts.count(), 1);
+
+    // Two time-outs on the first chunk, progress, then one time-out on the second chunk.
+    peer.sent.clear();
+    peer.serveImage(pattern(80));
+    ScriptedPeer::Script serve = peer.script;
+    peer.script = [&](const UCharBuffer& pk, int i) { return i == 2 ? serve(pk, i) : QList<UCharBuffer>{}; };
+    EXPECT_FALSE(engine.readBlock(CmdReadScene, 80, buf, true, 1000));
+    EXPECT_EQ(peer.sent.size(), 4);
+    EXPECT_EQ(timeouts.count(), 2);
+    EXPECT_EQ(engine.pendingCount(), 0);
+}
+
+// Replies from the device are untrusted: none of these may complete a request, write past
+// its buffer or keep it alive forever.
+TEST_F(Engine, UntrustedChunkRepliesCountAsDamaged)
+{
+    struct Case { const char* name; bool write; std::function<UCharBuffer(const UCharBuffer&)> reply; };
+    const quint32 big = 0x40000000u;
+    const Case cases[] = {
+        {"zero words", false, [](const UCharBuffer& pk) { return replyPacket(CmdReadScene, {Packet::word(pk, 4), 0}); }},
+        {"more than a chunk", false, [](const UCharBuffer& pk) { return replyPacket(CmdReadScene, {Packet::word(pk, 4), 11}); }},
+        {"beyond the total", false, [](const UCharBuffer& pk) { return replyPacket(CmdReadScene, {Packet::word(pk, 4), 7}); }},
+        {"huge count", false, [&](const UCharBuffer& pk) { return replyPacket(CmdReadScene, {Packet::word(pk, 4), big}); }},
+        {"wrong offset", false, [](const UCharBuffer&) { return replyPacket(CmdReadScene, {3, 5}); }},
+        {"bad checksum", false, [](const UCharBuffer& pk) { return damaged(replyPacket(CmdReadScene, {Packet::word(pk, 4), 5})); }},
+        {"ack of more than sent", true, [](const UCharBuffer& pk) { return replyPacket(CmdWriteScene, {Packet::word(pk, 4), 6}); }},
+        {"ack of zero words", true, [](const UCharBuffer& pk) { return replyPacket(CmdWriteScene, {Packet::word(pk, 4), 0}); }},
+    };
+    for (const Case& c : cases) {
+        peer.sent.clear();
+        peer.script = [&](const UCharBuffer& pk, int) { return QList<UCharBuffer>{c.reply(pk)}; };
+        QByteArray buf(20 + 8, '\x77');  // 5 words asked for, guard bytes behind
+        const bool ok = c.write ? engine.writeCmd(CmdWriteScene, buf.constData(), 20, true, 1000)
+                                : engine.readBlock(CmdReadScene, 20, buf.data(), true, 1000);
+        EXPECT_FALSE(ok) << c.name;
+        EXPECT_EQ(peer.sent.size(), 3) << c.name;
+        EXPECT_EQ(buf.mid(20), QByteArray(8, '\x77')) << c.name;
+        EXPECT_EQ(engine.pendingCount(), 0) << c.name;
+    }
+}
+
+TEST_F(Engine, AlternativeReplyCodeCompletesTheRequest)
+{
+    peer.script = [](const UCharBuffer&, int) { return QList<UCharBuffer>{replyPacket(CmdAppFinish, {})}; };
+    CmdCode reply = CmdReadDevInfo;
+    const quint32 payload[7] = {1, 2, 3, 4, 5, 6, 7};
+    EXPECT_TRUE(engine.writeBlock({CmdAppVerify, CmdAppFinish}, payload, 28, &reply, false, 1000));
+    EXPECT_EQ(reply, CmdAppFinish);
+    EXPECT_EQ(Packet::word(peer.sent[0], 3), static_cast<quint32>(CmdAppVerify));
+    EXPECT_EQ(Packet::word(peer.sent[0], 10), 7u);
+}
+
+TEST_F(Engine, ExchangeSendsOnePacketAndCopiesTheReply)
+{
+    peer.script = [](const UCharBuffer& pk, int) {
+        return QList<UCharBuffer>{replyPacket(CmdAppVerify, {Packet::word(pk, 4), 0, 0, 0xC0FFEEu})};
+    };
+    const quint32 req[7] = {9, 8, 7, 6, 5, 4, 3};
+    quint32 out[7] = {};
+    ASSERT_TRUE(engine.exchange(CmdAppVerify, req, 28, 28, out, false, 1000));
+    EXPECT_EQ(out[0], 9u);
+    EXPECT_EQ(out[3], 0xC0FFEEu);
+    EXPECT_EQ(Packet::word(peer.sent[0], 10), 3u);
+}
+
+TEST_F(Engine, TimeOutMinusOneNeverResendsAndEndsOnlyByCancel)
+{
+    bool ended = false;
+    later(100, [&] {
+        EXPECT_EQ(peer.sent.size(), 1);  // 100 ms real is 10 s of protocol time
+        EXPECT_FALSE(ended);
+        engine.cancel(CmdUpgradeReady);
+    });
+    char buf[6];
+    const bool ok = engine.readBlock(CmdUpgradeReady, 6, buf, false, -1);
+    ended = true;
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(peer.sent.size(), 1);
+    EXPECT_EQ(engine.pendingCount(), 0);
+}
+
+TEST_F(Engine, CancelAllEndsNestedWaits)
+{
+    bool inner = true;
+    later(5, [&] {
+        char b[28];
+        later(5, [&] { engine.cancelAll(); });
+        inner = engine.readBlock(CmdReadDevInfo, 28, b, false, -1);
+    });
+    char outer[32];
+    EXPECT_FALSE(engine.readBlock(CmdReadProductModel, 32, outer, false, -1));
+    EXPECT_FALSE(inner);
+    EXPECT_EQ(engine.pendingCount(), 0);
+}
+
+TEST_F(Engine, OuterWaitSeesItsSuccessAfterAnInnerWaitEnds)
+{
+    // The outer request is answered while an inner wait runs; once the inner wait is
+    // cancelled, the outer caller still gets true.
+    bool inner = true;
+    later(5, [&] {
+        later(5, [&] { engine.doDataRecieved(replyPacket(CmdLoadScene, {}), false, 0x0103); });
+        later(30, [&] { engine.cancel(CmdReadDevInfo); });
+        char b[28];
+        inner = engine.readBlock(CmdReadDevInfo, 28, b, false, -1);
+    });
+    const quint32 pos = 3;
+    EXPECT_TRUE(engine.writeCmd(CmdLoadScene, &pos, 4, false, -1));
+    EXPECT_FALSE(inner);
+    EXPECT_EQ(engine.pendingCount(), 0);
+}
+
+TEST_F(Engine, PollingKeepsOneRequestAndSecondWaiterFails)
+{
+    ASSERT_TRUE(engine.readBlock(CmdUpgradeReady, 6, nullptr, false, 1000));
+    ReqInfo* first = engine.pending(CmdUpgradeReady);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(engine.readBlock(CmdUpgradeReady, 6, nullptr, false, 1000));
+    EXPECT_EQ(engine.pending(CmdUpgradeReady), first);
+    EXPECT_EQ(engine.pendingCount(), 1);
+    EXPECT_EQ(peer.sent.size(), 2);
+
+    // A waiting caller on the pending code is refused at once instead of a false success.
+    char buf[6];
+    EXPECT_FALSE(engine.readBlock(CmdUpgradeReady, 6, buf, false, 1000));
+    EXPECT_EQ(peer.sent.size(), 2);
+    EXPECT_EQ(engine.pending(CmdUpgradeReady), first);
+
+    QSignalSpy data(&engine, &DataTransfer::dataRecieved);
+    engine.doDataRecieved(replyPacket(CmdUpgradeReady, {0x01020304u, 0x0506u}), false, 0x0103);
+    ASSERT_EQ(data.count(), 1);
+    EXPECT_EQ(data[0][1].value<UCharBuffer>(), QByteArray::fromHex("040302010605"));
+    EXPECT_EQ(engine.pendingCount(), 0);
+}
+
+TEST_F(Engine, ListenerMayStartTheSameReadAgain)
+{
+    // The sub-mix word-count reply leads to a second read of the same code from the slot.
+    int replies = 0;
+    QObject ctx;
+    QObject::connect(&engine, &DataTransfer::dataRecieved, &ctx, [&](CmdCode cmd, UCharBuffer dat, quint32) {
+        ++replies;
+        if (cmd == CmdReadSubMix && dat.size() == 4)
+            engine.readBlock(CmdReadSubMix, 8, nullptr, true, -1);
+    });
+    peer.script = [](const UCharBuffer&, int i) {
+        return QList<UCharBuffer>{i == 0 ? replyPacket(CmdReadSubMix, {0, 1, 2}) : replyPacket(CmdReadSubMix, {0, 2, 2, 9})};
+    };
+    ASSERT_TRUE(engine.readBlock(CmdReadSubMix, 4, nullptr, true, -1));
+    ASSERT_TRUE(TestEnv::waitFor([&] { return replies == 2; }));
+    EXPECT_EQ(peer.sent.size(), 2);
+    EXPECT_EQ(engine.pendingCount(), 0);
+}
+
+TEST_F(Engine, FinishedRequestRemovesOnlyItsOwnEntries)
+{
+    // X answers to A and B; Y, created later, takes over B. X finishing must leave Y's entry.
+    ASSERT_TRUE(engine.transact({CmdReadScene, CmdReadScenePart}, UCharBuffer(), false, 4, nullptr, nullptr, false, -1));
+    ReqInfo* x = engine.pending(CmdReadScene);
+    ASSERT_TRUE(engine.transact({CmdReadDeviceBlock, CmdReadScenePart}, UCharBuffer(), false, 4, nullptr, nullptr, false, -1));
+    ReqInfo* y = engine.pending(CmdReadDeviceBlock);
+    ASSERT_NE(x, y);
+    EXPECT_EQ(engine.pending(CmdReadScenePart), y);
+
+    engine.doDataRecieved(replyPacket(CmdReadScene, {1}), false, 0x0103);
+    EXPECT_EQ(engine.pending(CmdReadScene), nullptr);
+    EXPECT_EQ(engine.pending(CmdReadScenePart), y);
+
+    QSignalSpy data(&engine, &DataTransfer::dataRecieved);
+    engine.doDataRecieved(replyPacket(CmdReadScenePart, {2}), false, 0x0103);
+    ASSERT_EQ(data.count(), 1);
+    EXPECT_EQ(data[0][0].value<CmdCode>(), CmdReadScenePart);
+    EXPECT_EQ(engine.pendingCount(), 0);
+}
+
+TEST_F(Engine, RefusedSends)
+{
+    QSignalSpy errors(&engine, &DataTransfer::cmdSendError);
+    const QByteArray big(49, 'x');
+    char buf[4];
+    // Too long for one packet: a waiting caller gets false, a non-waiting one cmdSendError.
+    EXPECT_FALSE(engine.exchange(CmdAppVerify, big.constData(), 49, 4, buf, false, 1000));
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_FALSE(engine.exchange(CmdAppVerify, big.constData(), 49, 4, nullptr, false, 1000));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors[0][0].value<CmdCode>(), CmdAppVerify);
+    EXPECT_TRUE(peer.sent.isEmpty());
+
+    // A writer that refuses ends a chunked write with false.
+    peer.refuseSend = true;
+    const QByteArray scene(100, 'y');
+    EXPECT_FALSE(engine.writeCmd(CmdWriteScene, scene.constData(), 100, true, 1000));
+    EXPECT_FALSE(engine.transact({}, UCharBuffer(), false, 4, nullptr, nullptr, false, 1000));
+    EXPECT_EQ(engine.pendingCount(), 0);
+}
+
+TEST_F(Engine, RepliesForNothingPendingAreIgnored)
+{
+    QSignalSpy data(&engine, &DataTransfer::dataRecieved);
+    ASSERT_TRUE(engine.readBlock(CmdReadDevInfo, 28, nullptr, false, -1));
+    engine.doDataRecieved(replyPacket(CmdReadProductModel, {1, 2}), false, 0x0103);
+    engine.doDataRecieved(UCharBuffer("short"), true, 0x0103);
+    engine.doDataRecieved(replyPacket(CmdReadDevInfo, {5}).left(40), false, 0x0103);  // too short: damaged
+    EXPECT_EQ(data.count(), 0);
+    EXPECT_NE(engine.pending(CmdReadDevInfo), nullptr);
+    EXPECT_EQ(peer.sent.size(), 2);  // the damaged one was resent
+}
+
+TEST_F(Engine, DeviceGoingAwayEndsEveryWait)
+{
+    later(20, [&] { engine.setDevice(HidDevicePtr()); });
+    char buf[32];
+    EXPECT_FALSE(engine.readBlock(CmdReadProductModel, 32, buf, false, -1));
+    EXPECT_EQ(engine.pendingCount(), 0);
+}

@@ -1,0 +1,163 @@
+#include "common/testenv.h"
+#include "fakehid.h"
+#include "scriptedpeer.h"
+#include "usb/hiddevice.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers chunked reads of CmdReadScene from a byte pattern, one reply per request.
+void serveChunks(FakeLink& link, const QByteArray& report)
+{
+    const QByteArray pk = report.mid(1, 64);
+    const quint32 off = Packet::word(pk, 4);
+    QList<quint32> w{off, 10};
+    for (quint32 i = 0; i < 10; ++i)
+        w << (off + i) * 0x01010101u;
+    link.push(replyPacket(Packet::command(pk), w));
+}
+
+} // namespace
+
+TEST(HidDevice, OpensTheFirstPresentProductAndHoldsTheProcessWideFlag)
+{
+    FakeBackend backend;
+    ScopedBackend scope(&backend);
+    backend.present = {0x0102, 0x0103};
+
+    HidDevice a;
+    ASSERT_TRUE(a.open(0x2018, {0x0101, 0x0102}));
+    EXPECT_EQ(a.productId(), 0x0102);
+    EXPECT_EQ(backend.opens, 2);
+    EXPECT_TRUE(HidDevice::anyOpen());
+
+    // Another amplifier cannot be opened while one is: not even tried, three attempts.
+    HidDevice b;
+    EXPECT_FALSE(b.open(0x2018, {0x0103}));
+    EXPECT_EQ(backend.opens, 2);
+    EXPECT_FALSE(b.isOpen());
+    EXPECT_EQ(b.productId(), 0);
+    EXPECT_EQ(b.read(nullptr, 64), -1);
+    EXPECT_EQ(b.write(QByteArray(65, '\0')), -1);
+
+    a.close();
+    EXPECT_EQ(backend.exits, 1);
+    EXPECT_TRUE(backend.link->closed());
+    EXPECT_FALSE(HidDevice::anyOpen());
+    EXPECT_EQ(a.productId(), 0);
+    a.close();  // idempotent
+    EXPECT_EQ(backend.exits, 1);
+
+    ASSERT_TRUE(b.open(0x2018, {0x0103}));
+    EXPECT_EQ(b.productId(), 0x0103);
+}
+
+TEST(HidDevice, GivesUpAfterThreeAttempts)
+{
+    FakeBackend backend;
+    ScopedBackend scope(&backend);
+    HidDevice d;
+    EXPECT_FALSE(d.open(0x2018, {0x0101, 0x0102}));
+    EXPECT_EQ(backend.opens, 6);
+    EXPECT_FALSE(HidDevice::anyOpen());
+}
+
+TEST(HidDevice, ClosedWhenTheLastReferenceGoes)
+{
+    FakeBackend backend;
+    ScopedBackend scope(&backend);
+    backend.present = {0x0103};
+    HidDevicePtr dev(new HidDevice);
+    ASSERT_TRUE(dev->open(0x2018, {0x0103}));
+    HidDeviceWeak weak = dev;
+    dev.reset();
+    EXPECT_TRUE(weak.isNull());
+    EXPECT_TRUE(backend.link->closed());
+    EXPECT_FALSE(HidDevice::anyOpen());
+}
+
+class Threads : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        backend.present = {0x0103};
+        dev.reset(new HidDevice);
+        ASSERT_TRUE(dev->open(0x2018, {0x0103}));
+    }
+    FakeBackend backend;
+    ScopedBackend scope{&backend};
+    HidDevicePtr dev;
+};
+
+TEST_F(Threads, ChunkedReadThroughReaderAndWriter)
+{
+    backend.link->onWrite = serveChunks;
+    DataTransfer engine;
+    EXPECT_EQ(engine.productId(), 0u);
+    engine.setDevice(dev);
+    EXPECT_EQ(engine.productId(), 0x0103u);
+
+    QByteArray buf(400, '\0');
+    ASSERT_TRUE(engine.readBlock(CmdReadScene, 400, buf.data(), true, 1000));
+    EXPECT_EQ(Packet::word(buf, 0), 0u);
+    EXPECT_EQ(Packet::word(buf, 99), 99u * 0x01010101u);
+    EXPECT_EQ(backend.link->writes, 10);
+
+    // Each report written is 65 bytes with report ID 0.
+    QByteArray lastReport;
+    backend.link->onWrite = [&](FakeLink& l, const QByteArray& r) { lastReport = r; serveChunks(l, r); };
+    ASSERT_TRUE(engine.readBlock(CmdReadScene, 40, buf.data(), true, 1000));
+    ASSERT_EQ(lastReport.size(), 65);
+    EXPECT_EQ(lastReport[0], '\0');
+    EXPECT_TRUE(Packet::checksumOk(lastReport.mid(1)));
+}
+
+TEST_F(Threads, DamagedAndOverlongReportsAreResent)
+{
+    // Short, overlong and badly summed reports are flagged by the reader and resent.
+    int n = 0;
+    backend.link->onWrite = [&](FakeLink& l, const QByteArray& r) {
+        const QByteArray good = replyPacket(CmdReadDevInfo, {0x01000000u});
+        switch (n++) {
+        case 0: l.push(good.left(60)); break;
+        case 1: l.push(good + "extra"); break;
+        default: l.push(good); break;
+        }
+        (void)r;
+    };
+    DataTransfer engine;
+    engine.setDevice(dev);
+    char buf[28] = {};
+    ASSERT_TRUE(engine.readBlock(CmdReadDevInfo, 28, buf, false, 100000));
+    EXPECT_EQ(backend.link->writes, 3);
+    EXPECT_EQ(buf[3], '\x01');
+}
+
+TEST_F(Threads, UnplugEndsAWaitWithoutTimeOut)
+{
+    DataTransfer engine;
+    engine.setDevice(dev);
+    QTimer::singleShot(30, qApp, [&] { backend.link->unplug(); });
+    char buf[28];
+    EXPECT_FALSE(engine.readBlock(CmdReadDevInfo, 28, buf, false, -1));
+    EXPECT_EQ(engine.pendingCount(), 0);
+}
+
+TEST_F(Threads, EngineStopsItsThreadsPromptly)
+{
+    QElapsedTimer clock;
+    clock.start();
+    {
+        DataTransfer engine;
+        engine.setDevice(dev);
+        QThread::msleep(20);
+    }
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_TRUE(dev->isOpen());  // the device object still owns it
+}
