@@ -888,6 +888,16 @@ std::unique_ptr<HidConnection> standinOpen(const std::shared_ptr<StandinCore>& c
     return std::make_unique<StandinConnection>(core, state);
 }
 
+bool standinPlugged(const std::shared_ptr<StandinCore>& core, unsigned short* vendorId, unsigned short* productId)
+{
+    if (!core)
+        return false;
+    std::lock_guard<std::mutex> lk(core->m);
+    *vendorId = core->cfg.vendorId;
+    *productId = core->cfg.productId;
+    return core->alive && core->plugged;
+}
+
 void standinRemoveListener(const std::shared_ptr<StandinCore>& core, int id)
 {
     if (!core)

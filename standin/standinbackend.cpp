@@ -79,8 +79,18 @@ std::unique_ptr<HidConnection> StandinBackend::open(unsigned short vendorId, uns
 
 void StandinBackend::setHotplugCallback(HotplugCallback cb)
 {
-    std::lock_guard<std::mutex> lk(m_hub->mutex);
+    std::lock_guard<std::mutex> hubLock(m_hub->mutex);
     m_hub->callback = std::move(cb);
+    if (!m_hub->callback)
+        return;
+    // Amplifiers already on the bus are announced to a new listener, so that it counts
+    // them before their first removal.
+    std::lock_guard<std::mutex> lk(m_mutex);
+    for (Entry& e : m_amps) {
+        unsigned short vid = 0, pid = 0;
+        if (standinPlugged(e.core.lock(), &vid, &pid))
+            m_hub->callback(true, vid, pid);
+    }
 }
 
 int StandinBackend::openCount() const

@@ -10,10 +10,13 @@ class StandinAmp;
 struct StandinCore;
 
 // The transport seam served by stand-in amplifiers. open() hands out a connection to the
-// first plugged amplifier with the asked IDs; arrivals and removals of the amplifiers are
-// reported to the hot-plug callback, from the amplifier's own thread (the receiver must
-// pass them on to its own thread). The caller keeps ownership of the amplifiers; an
-// amplifier destroyed while registered is simply gone.
+// first plugged amplifier with the asked IDs. Arrivals and removals of the amplifiers are
+// reported to the hot-plug callback from the amplifier's own thread (the receiver must pass
+// them on to its own thread); setting a callback, and adding a plugged amplifier while one
+// is set, announces the arrival of what is already on the bus, on the caller's thread. The
+// callback is never called after setHotplugCallback(nullptr) or the destructor returned;
+// it must not set a callback itself. The caller keeps ownership of the amplifiers; one
+// destroyed while registered is simply gone (its open handles fail), without a removal.
 class StandinBackend : public HidBackend
 {
 public:

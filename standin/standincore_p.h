@@ -11,3 +11,5 @@ struct StandinCore;
 std::unique_ptr<HidConnection> standinOpen(const std::shared_ptr<StandinCore>& core, unsigned short vendorId,
                                            unsigned short productId);
 void standinRemoveListener(const std::shared_ptr<StandinCore>& core, int id);
+// Whether the amplifier is on the bus, with its IDs.
+bool standinPlugged(const std::shared_ptr<StandinCore>& core, unsigned short* vendorId, unsigned short* productId);

@@ -84,3 +84,21 @@ TEST(StandinBackend, AmplifierDestroyedWhileRegistered)
     const QByteArray r = StandinPacket::report(1, Cmd::ReadDevInfo);
     EXPECT_EQ(conn->write(reinterpret_cast<const unsigned char*>(r.constData()), 65), -1);
 }
+
+TEST(StandinBackend, NewCallbackHearsWhatIsAlreadyPlugged)
+{
+    StandinAmp on(StandinConfig::for16x16());
+    StandinAmp off(StandinConfig::for8x12(0x0101));
+    off.unplug();
+    StandinBackend backend;
+    backend.addAmp(&on);
+    backend.addAmp(&off);
+
+    std::vector<unsigned short> arrivals;   // delivered on this thread
+    backend.setHotplugCallback([&](bool arrived, unsigned short, unsigned short pid) {
+        if (arrived)
+            arrivals.push_back(pid);
+    });
+    EXPECT_EQ(arrivals, std::vector<unsigned short> { 0x0103 });
+    backend.setHotplugCallback(nullptr);
+}
