@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -41,23 +42,59 @@ constexpr EQCrossoverRow kCrossoverTable[3][8] = {
      {{0.54, 1.34, 0.54, 1.34}, 1.0}},
 };
 
+// 10 / ln 10: dB of a power ratio per natural-log unit.
+constexpr float kDbPerNeper = 4.342944819032518f;
+
 bool isFinite(const EQBiquad& s)
 {
     return std::isfinite(s.b0) && std::isfinite(s.b1) && std::isfinite(s.b2) && std::isfinite(s.a1)
         && std::isfinite(s.a2);
 }
 
+// |numerator|^2 / |denominator|^2 of a section at one angle.
+inline float powerRatio(const EQBiquad& s, float cosw, float sinw)
+{
+    const float numRe = (s.b0 + s.b2) * cosw + s.b1;
+    const float numIm = (s.b0 - s.b2) * sinw;
+    const float denRe = (1.0f + s.a2) * cosw + s.a1;
+    const float denIm = (1.0f - s.a2) * sinw;
+    return (numRe * numRe + numIm * numIm) / (denRe * denRe + denIm * denIm);
+}
+
+// Natural logarithm of a positive float to within 1e-6 (absolute), a few times faster than
+// the C library's and free of calls, so the grid loops below stay tight: x = m 2^e with m in
+// [sqrt(1/2), sqrt(2)), ln m = 2 atanh(s) with s = (m - 1) / (m + 1), |s| <= 0.1716, summed to
+// the s^9 term. Zero, infinities and NaN give finite or NaN values, never a trap; the curve
+// total keeps its conversion defined for any value.
+inline float gridLn(float x)
+{
+    quint32 bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const quint32 shifted = bits - 0x3f3504f3u; // bits of sqrt(1/2)
+    const qint32 e = qint32(shifted) >> 23;     // arithmetic shift: floor division by 2^23
+    const quint32 mantissaBits = bits - (quint32(e) << 23);
+    float m;
+    std::memcpy(&m, &mantissaBits, sizeof m);
+    const float s = (m - 1.0f) / (m + 1.0f);
+    const float s2 = s * s;
+    const float series =
+        2.0f + s2 * (0.6666666667f + s2 * (0.4f + s2 * (0.2857142857f + s2 * 0.2222222222f)));
+    return float(e) * 0.6931471805599453f + s * series;
+}
+
+// Adds the section's level in dB at every grid point to levelDb.
+void addLevels(const EQBiquad& s, const float* cosw, const float* sinw, int n, float* levelDb)
+{
+    for (int i = 0; i < n; ++i)
+        levelDb[i] += kDbPerNeper * gridLn(powerRatio(s, cosw[i], sinw[i]));
+}
+
 } // namespace
 
+// 20 log10 sqrt(ratio) is written as (10 / ln 10) ln(ratio) throughout.
 float EQBiquad::levelDb(float cosw, float sinw) const
 {
-    const float numRe = (b0 + b2) * cosw + b1;
-    const float numIm = (b0 - b2) * sinw;
-    const float denRe = (1.0f + a2) * cosw + a1;
-    const float denIm = (1.0f - a2) * sinw;
-    const float num = numRe * numRe + numIm * numIm;
-    const float den = denRe * denRe + denIm * denIm;
-    return 20.0f * std::log10(std::sqrt(num / den));
+    return kDbPerNeper * std::log(powerRatio(*this, cosw, sinw));
 }
 
 const EQCrossoverRow& eqCrossoverRow(int characteristic, int slopeCode)
@@ -200,26 +237,20 @@ void EQBandFilter::recompute()
     const bool at48k = sampleRate() == 48000.0f;
     const float* cosw = at48k ? grid.cos48k.data() : grid.cos192k.data();
     const float* sinw = at48k ? grid.sin48k.data() : grid.sin192k.data();
-    const float pxPerDb = m_geometry->pxPer5dB;
-    float* out = m_response.data();
+    float* response = m_response.data();
+    // An EQ band is its one section; a crossover the sum of the dB levels of its sections, where
+    // identity sections add exactly 0 dB and are skipped.
+    std::fill(response, response + n, 0.0f);
     if (!EQSlot::isCrossover(m_slot)) {
-        const EQBiquad s = m_peak;
-        for (int i = 0; i < n; ++i)
-            out[i] = pxPerDb * s.levelDb(cosw[i], sinw[i]) / 5.0f;
-        return;
+        addLevels(m_peak, cosw, sinw, n, response);
+    } else {
+        for (const EQBiquad& s : m_sections)
+            if (!s.isIdentity())
+                addLevels(s, cosw, sinw, n, response);
     }
-    // Identity sections add exactly 0 dB and are skipped.
-    std::array<EQBiquad, 4> used;
-    int count = 0;
-    for (const EQBiquad& s : m_sections)
-        if (!s.isIdentity())
-            used[count++] = s;
-    for (int i = 0; i < n; ++i) {
-        float level = 0.0f;
-        for (int k = 0; k < count; ++k)
-            level += used[k].levelDb(cosw[i], sinw[i]);
-        out[i] = pxPerDb * level / 5.0f;
-    }
+    const float pxPer5dB = m_geometry->pxPer5dB;
+    for (int i = 0; i < n; ++i)
+        response[i] = pxPer5dB * response[i] / 5.0f;
 }
 
 void EQBandFilter::updateHandle()

@@ -218,3 +218,30 @@ TEST(EQPlotGeometry, GridFollowsTheGeometry)
     EXPECT_FLOAT_EQ(b.freq[899], g.xToFreq(899));
     EXPECT_FLOAT_EQ(b.sin192k[450], std::sin(0.000032724923474893676f * g.xToFreq(450)));
 }
+
+TEST(EQBandFilter, GridResponseMatchesReference)
+{
+    struct Case { const char* what; int slot; EQBandValues band; std::vector<RefSection> ref; };
+    const Case cases[] = {
+        {"peak 120 Hz", 5, {1.0, 120, 9.0, 3.0, EQ_PEAK}, {refPeak(120, 9.0, 3.0, 48000)}},
+        {"peak 1001 Hz", 17, {1.0, 1001, -7.5, 1.2, EQ_PEAK}, {refPeak(1001, -7.5, 1.2, 192000)}},
+        {"HP 48 dB LINKWITZ", EQSlot::HighPass, {8.0, 200, -3.0, 0.7331068, EQ_HIGHPASS},
+         {refHighPass(200, 0.54, 48000), refHighPass(200, 1.34, 48000), refHighPass(200, 0.54, 48000),
+          refHighPass(200, 1.34, 48000)}},
+        {"LP 18 dB BESSEL", EQSlot::LowPass, {3.0, 5000, -3.0, 0.7201068, EQ_LOWPASS},
+         {refLowPass(5000 / 0.725, 0.526, 192000), refLowPass(5000 / 0.725, 0.56666667, 192000)}},
+    };
+    for (const Case& c : cases) {
+        Bench b(c.slot);
+        b.geometry.plotWidth = 1000;
+        b.geometry.pxPer5dB = 20; // 4 px per dB
+        b.bands.values[c.slot] = c.band;
+        b.filter.resize(1000);
+        ASSERT_EQ(b.filter.response().size(), 1000u);
+        for (int i = 0; i < 1000; ++i) {
+            const double want = 4.0 * refLevelDb(c.ref, b.geometry.xToFreq(float(i)));
+            const double tol = want > -160.0 ? 0.2 : std::abs(want) * 0.01;
+            ASSERT_NEAR(b.filter.response()[i], want, tol) << c.what << " at x " << i;
+        }
+    }
+}

@@ -1,0 +1,72 @@
+// EQ curve recompute costs: a full recompute of 16 outputs and one drag step on a link group.
+#include "eq/eqcurve.h"
+#include "eq/eqplotgeometry.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// 16 outputs with every band bent and both crossovers on, so no slot takes the flat path.
+struct Rig {
+    EQPlotGeometry geometry;
+    std::vector<std::unique_ptr<EQChannelBands>> bands;
+    std::vector<std::unique_ptr<EQCurve>> curves;
+
+    explicit Rig(int width)
+    {
+        geometry.plotWidth = float(width);
+        geometry.plotHeight = 400;
+        geometry.pxPer5dB = 20;
+        for (int c = 0; c < 16; ++c) {
+            auto b = std::make_unique<EQChannelBands>();
+            for (int s = 0; s < EQSlot::BandCount; ++s) {
+                b->values[s].gain = ((s + c) % 7) - 3.5;
+                b->values[s].q = 1.0 + (s % 5);
+            }
+            b->values[EQSlot::HighPass] = {4.0, 60 + c, -3.0, 0.7331068, EQ_HIGHPASS};
+            b->values[EQSlot::LowPass] = {8.0, 12000 - c, -3.0, 0.7071068, EQ_LOWPASS};
+            curves.push_back(std::make_unique<EQCurve>(c, b.get(), &geometry));
+            bands.push_back(std::move(b));
+        }
+        for (auto& curve : curves)
+            curve->resize();
+    }
+};
+
+void BM_FullRecompute16Curves(benchmark::State& state)
+{
+    Rig rig(int(state.range(0)));
+    for (auto _ : state) {
+        for (auto& curve : rig.curves) {
+            curve->markAllDirty();
+            curve->recomputeDirty();
+        }
+        benchmark::DoNotOptimize(rig.curves.front()->total().data());
+    }
+}
+BENCHMARK(BM_FullRecompute16Curves)->Arg(1200)->Unit(benchmark::kMillisecond);
+
+void BM_DragStepFourLinkedCurves(benchmark::State& state)
+{
+    Rig rig(int(state.range(0)));
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        for (int c = 0; c < 4; ++c) {
+            EQBandValues& band = rig.bands[c]->values[12];
+            band.frequency = 300 + (step % 200);
+            band.gain = (step % 24) - 12 + 0.5;
+            rig.curves[c]->markBandDirty(12);
+            rig.curves[c]->recomputeDirty();
+        }
+        benchmark::DoNotOptimize(rig.curves[3]->total().data());
+    }
+}
+BENCHMARK(BM_DragStepFourLinkedCurves)->Arg(1200)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
