@@ -1,0 +1,113 @@
+#include "app/instanceguard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifdef Q_OS_UNIX
+// True when path is a folder owned by this user that nobody else may enter or write.
+bool userOnlyFolder(const QString& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+bool makeUserOnlyFolder(const QString& path)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    if (!userOnlyFolder(path))
+        ::chmod(QFile::encodeName(path).constData(), 0700);
+    return userOnlyFolder(path);
+}
+#endif
+
+} // namespace
+
+QString InstanceGuard::defaultDirectory()
+{
+#ifdef Q_OS_UNIX
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty() && userOnlyFolder(runtime))
+        return runtime;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString dir = (cache.isEmpty() ? QDir::homePath() + QStringLiteral("/.cache") : cache)
+                        + QStringLiteral("/tavo-instance");
+    if (makeUserOnlyFolder(dir))
+        return dir;
+    qWarning("InstanceGuard: no user-only folder for the instance socket (%s)", qPrintable(dir));
+    return dir;
+#else
+    return QDir::tempPath(); // per user on Windows
+#endif
+}
+
+InstanceGuard::InstanceGuard(const QString& baseName, const QString& dir, QObject* parent)
+    : QObject(parent)
+{
+    const QString folder = dir.isEmpty() ? defaultDirectory() : dir;
+#ifdef Q_OS_UNIX
+    m_serverName = QDir(folder).filePath(baseName);
+#else
+    // Pipe names are global on Windows: make the name per user.
+    m_serverName = baseName + QLatin1Char('-') + qEnvironmentVariable("USERNAME");
+#endif
+    m_lockName = QDir(folder).filePath(baseName + QStringLiteral(".lock"));
+}
+
+InstanceGuard::~InstanceGuard() = default;
+
+bool InstanceGuard::otherInstanceAnswers(int ms)
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_serverName, QIODevice::ReadWrite);
+    const bool connected = socket.waitForConnected(ms);
+    socket.abort();
+    return connected;
+}
+
+bool InstanceGuard::listen()
+{
+    if (!m_server) {
+        m_server = new QLocalServer(this);
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(m_server, &QLocalServer::newConnection, this, &InstanceGuard::newConnection);
+    }
+    if (m_server->isListening())
+        return true;
+
+    if (!m_lock) {
+        m_lock = std::make_unique<QLockFile>(m_lockName);
+        // Only a dead owner makes the lock stale, never its age.
+        m_lock->setStaleLockTime(0);
+    }
+    if (!m_lock->isLocked() && !m_lock->tryLock(0)) {
+        qWarning("InstanceGuard: %s is held by a running instance that did not answer",
+                 qPrintable(m_lockName));
+    }
+
+    if (m_server->listen(m_serverName))
+        return true;
+    if (m_server->serverError() == QAbstractSocket::AddressInUseError && m_lock->isLocked()
+        && QFileInfo::exists(m_serverName)) {
+        // We hold the lock, so no live instance owns this socket: it is a leftover.
+        QLocalServer::removeServer(m_serverName);
+        if (m_server->listen(m_serverName))
+            return true;
+    }
+    qWarning("InstanceGuard: cannot listen on %s: %s", qPrintable(m_serverName),
+             qPrintable(m_server->errorString()));
+    return false;
+}
