@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+
+class DSPDevice;
+
+// What the current amplifier can do, and which of the two device objects is current.
+//
+// Capabilities come from the model chosen on the start panel (its product code) until an
+// amplifier has reported its device information record; from then on they come from the
+// last record received, also after the amplifier is gone. Counts from the record are
+// clamped to what the program can hold (16 outputs, 16 inputs, 10 scene positions).
+//
+// The registry: the 8x12 object registers first, the 16x16 object second and is current
+// until an amplifier identifies itself.
+class DevManager : public QObject
+{
+    Q_OBJECT
+public:
+    // The process's manager; created on first use when the application has not made one.
+    static DevManager* instance();
+
+    // The first manager made becomes instance(); it stays so until destroyed (tests make
+    // their own around each case).
+    explicit DevManager(QObject* parent = nullptr);
+    ~DevManager() override;
+
+    // ---- registry -------------------------------------------------------------------
+    DSPDevice* currentDevice() const;
+    // 0: the 8x12 object, 1: the 16x16 object, otherwise null.
+    DSPDevice* device(int family) const;
+    // Used by the device objects.
+    void setCurrentDevice(DSPDevice* dev);
+    void registerDevice(DSPDevice* dev);
+    void unregisterDevice(DSPDevice* dev);
+
+    // ---- capabilities ---------------------------------------------------------------
+    void setProductCode(quint32 code);
+    quint32 productCode() const { return m_productCode; }
+    // Copies a 28-byte record (shorter ones are padded with zero, longer cut).
+    void setDevInfo(const QByteArray& record);
+    QByteArray devInfo() const { return m_devInfo; }
+    bool isDevInfoValid() const { return m_recordValid; }
+
+    int outputCount() const;
+    int firstInputCount() const;
+    int secondInputCount() const;
+    int maxInputCount() const;
+    bool hasAux() const;
+    bool hasSpdif() const;
+    bool hasUsb() const;
+    bool hasSubMix() const;
+    bool hasMic() const;
+    bool isModelAccepted() const;
+    int sceneCount() const;
+
+    static constexpr int kMaxOutputs = 16;
+    static constexpr int kMaxInputs = 16;
+    static constexpr int kMaxScenes = 10;
+
+signals:
+    void DspDevChanged();
+    void DspDevDataError();
+
+public slots:
+    void doDevInfoLoaded();
+
+private:
+    quint8 byte(int i) const { return quint8(m_devInfo.at(i)); }
+    quint32 currentProductCode() const;
+
+    quint32 m_productCode = 0;
+    int m_firstInputs = 16;
+    int m_secondInputs = 16;
+    int m_outputs = 16;
+    QByteArray m_devInfo;
+    bool m_recordValid = false;
+
+    QPointer<DSPDevice> m_dev8x12;
+    QPointer<DSPDevice> m_dev16x16;
+    QPointer<DSPDevice> m_current;
+    DevManager* m_previous = nullptr;
+};

@@ -1,0 +1,884 @@
+#include "device/dspdevice.h"
+
+#include "app/configmanger.h"
+#include "app/qeventwaiter.h"
+#include "app/timing.h"
+#include "app/userprompt.h"
+#include "device/devmanager.h"
+#include "usb/datatransfer.h"
+#include "usb/hidwatcher.h"
+
+#include "standin/bootloadertags.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QPointer>
+#include <QSharedPointer>
+#include <QTimer>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kQueueEventType = 1002;
+constexpr int kDevInfoDelayMs = 2000;
+constexpr int kLoadDelayMs = 500;
+constexpr int kUpgradeWatchdogMs = 15000;
+constexpr int kQueueReloadMs = 1000;
+// How often a command in flight is checked for having been dropped by the engine
+// (cancelled, out of reloads, device gone).
+constexpr int kQueueWatchMs = 50;
+
+void localWait(int ms) { QEventWaiter wait(ms); }
+
+quint32 leWord(const QByteArray& b, int index)
+{
+    if (b.size() < 4 * (index + 1))
+        return 0;
+    return qFromLittleEndian<quint32>(b.constData() + 4 * index);
+}
+
+QByteArray defaultSubMix()
+{
+    QByteArray b(DSPDevice::kSubMixSize, '\0');
+    auto putF = [&](int w, float v) { qToLittleEndian<float>(v, b.data() + 4 * w); };
+    auto putI = [&](int w, qint32 v) { qToLittleEndian<qint32>(v, b.data() + 4 * w); };
+    putI(2, 2);          // sub channel
+    putF(9, -100.0f);
+    putF(10, 50.0f);
+    putF(11, 50.0f);
+    const int freqs[5] = {70, 100, 600, 1000, 8000};
+    for (int i = 0; i < 5; ++i) {
+        const int w = 17 + 5 * i;
+        putF(w, 1.0f);
+        putF(w + 1, float(freqs[i]));
+        putF(w + 3, 3.0f);
+    }
+    const int hp = 17 + 25;
+    putF(hp, 1.0f);
+    putF(hp + 1, 20.0f);
+    putF(hp + 2, -3.0f);
+    putF(hp + 3, 0.707f);
+    putF(hp + 4, 3.0f);
+    const int lp = 17 + 30;
+    putF(lp, 1.0f);
+    putF(lp + 1, 20000.0f);
+    putF(lp + 2, -3.0f);
+    putF(lp + 3, 0.707f);
+    putF(lp + 4, 4.0f);
+    return b;
+}
+
+QByteArray defaultDevInfo()
+{
+    QByteArray r(DSPDevice::kDevInfoSize, '\0');
+    r[16] = char(12);
+    r[17] = char(10);
+    r[18] = char(10);
+    r[19] = char(255);
+    r[23] = char(10);
+    return r;
+}
+
+bool debugMode()
+{
+    ConfigManger* cfg = ConfigManger::instance();
+    return cfg && cfg->debugMode();
+}
+
+} // namespace
+
+// ---- the command queue ----------------------------------------------------------------------
+//
+// One queue for the whole process: commands of both device objects go out strictly one at a
+// time, in the order they were queued. The drain never waits: it sends the head and goes on
+// when that command has been acknowledged or has failed, so a synchronous caller that starts
+// while another command is in flight simply waits in its own loop for its own command.
+
+struct QueuedCmd
+{
+    CmdCode cmd{};
+    QByteArray payload;
+    int id = 0;
+    bool result = false;
+    bool finished = false;
+    QPointer<DSPDevice> dev;
+    QEventLoop* loop = nullptr;
+};
+using QueuedCmdPtr = QSharedPointer<QueuedCmd>;
+
+class CommandQueue
+{
+public:
+    static QueuedCmdPtr enqueue(DSPDevice* dev, CmdCode cmd, const void* data, int size)
+    {
+        auto c = QueuedCmdPtr::create();
+        c->cmd = cmd;
+        if (data && size > 0)
+            c->payload = QByteArray(static_cast<const char*>(data), size);
+        c->id = ++s_counter;
+        c->dev = dev;
+        s_queue.append(c);
+        QCoreApplication::postEvent(dev, new QEvent(static_cast<QEvent::Type>(kQueueEventType)));
+        return c;
+    }
+
+    static void drain()
+    {
+        while (!s_inFlight && !s_queue.isEmpty()) {
+            QueuedCmdPtr c = s_queue.first();
+            DSPDevice* dev = c->dev;
+            if (!dev || !dev->m_handle) {
+                complete(c, false);
+                continue;
+            }
+            DataTransfer* t = dev->m_transfer;
+            if (t->pending(c->cmd)) {
+                // Another request of the same code is still out (not one of ours): try
+                // again shortly rather than piggy-backing on it.
+                QTimer::singleShot(Timing::ms(kQueueWatchMs), dev, [] { drain(); });
+                return;
+            }
+            if (c->payload.size() > 48) {
+                qDebug("sendCmd(): data size(%d) too long, max bytes:%d !!!", int(c->payload.size()), 48);
+                complete(c, false);
+                continue;
+            }
+            s_inFlight = c;
+            // A one-packet request whose completion comes back through dataRecieved; the
+            // caller does not wait inside the engine.
+            if (!t->transact(QList<CmdCode>{c->cmd}, c->payload, false, 0, nullptr, nullptr, false,
+                             kQueueReloadMs)) {
+                complete(c, false);
+                continue;
+            }
+            if (s_inFlight == c)
+                dev->m_queueWatch->start(Timing::ms(kQueueWatchMs));
+        }
+    }
+
+    // The engine finished a request of dev with code cmd.
+    static bool acknowledge(DSPDevice* dev, CmdCode cmd)
+    {
+        if (!s_inFlight || s_inFlight->dev != dev || s_inFlight->cmd != cmd)
+            return false;
+        complete(s_inFlight, true);
+        return true;
+    }
+
+    // The command in flight on dev is no longer pending in the engine: it failed.
+    static void checkInFlight(DSPDevice* dev)
+    {
+        if (s_inFlight && s_inFlight->dev == dev && !dev->m_transfer->pending(s_inFlight->cmd))
+            complete(s_inFlight, false);
+    }
+
+    static void failAll(DSPDevice* dev)
+    {
+        const QList<QueuedCmdPtr> all = s_queue;
+        for (const QueuedCmdPtr& c : all)
+            if (c->dev == dev || !c->dev)
+                complete(c, false);
+    }
+
+    static void deviceGone(DSPDevice* dev)
+    {
+        const QList<QueuedCmdPtr> all = s_queue;
+        for (const QueuedCmdPtr& c : all)
+            if (c->dev == dev) {
+                c->dev = nullptr;
+                complete(c, false);
+            }
+    }
+
+    static int countFor(const DSPDevice* dev)
+    {
+        int n = 0;
+        for (const QueuedCmdPtr& c : std::as_const(s_queue))
+            n += c->dev == dev ? 1 : 0;
+        return n;
+    }
+
+private:
+    static void complete(QueuedCmdPtr c, bool ok)
+    {
+        if (c->finished)
+            return;
+        c->finished = true;
+        c->result = ok;
+        s_queue.removeAll(c);
+        const bool wasInFlight = s_inFlight == c;
+        if (wasInFlight) {
+            s_inFlight.reset();
+            if (c->dev)
+                c->dev->m_queueWatch->stop();
+        }
+        if (c->loop)
+            c->loop->quit();
+        if (!ok && c->dev)
+            c->dev->queuedCommandFailed(c->cmd, c->payload);
+        // Continue with the next command from a fresh turn of the event loop.
+        if (wasInFlight && !s_queue.isEmpty()) {
+            QueuedCmdPtr next = s_queue.first();
+            if (next->dev)
+                QCoreApplication::postEvent(next->dev, new QEvent(static_cast<QEvent::Type>(kQueueEventType)));
+            else
+                complete(next, false);
+        }
+    }
+
+    static inline QList<QueuedCmdPtr> s_queue;
+    static inline QueuedCmdPtr s_inFlight;
+    static inline int s_counter = 0;
+};
+
+// ---- construction -----------------------------------------------------------------------------
+
+DSPDevice::DSPDevice(QObject* parent)
+    : QObject(parent)
+    , m_subMix(defaultSubMix())
+    , m_devInfo(defaultDevInfo())
+    , m_productModel(kProductModelSize, '\0')
+{
+    m_devInfoTimer = new QTimer(this);
+    m_devInfoTimer->setSingleShot(true);
+    m_devInfoTimer->setInterval(kDevInfoDelayMs);
+    m_upgradeTimer = new QTimer(this);
+    m_upgradeTimer->setSingleShot(true);
+    m_upgradeTimer->setInterval(kUpgradeWatchdogMs);
+    m_queueWatch = new QTimer(this);
+    m_transfer = new DataTransfer(this);
+
+    connect(m_transfer, &DataTransfer::dataRecieved, this, &DSPDevice::doDataRecieved);
+    connect(m_transfer, &DataTransfer::progressChanged, this, &DSPDevice::doProgressChanged);
+    connect(m_transfer, &DataTransfer::cmdSendError, this, &DSPDevice::doCmdSendError);
+    connect(m_transfer, &DataTransfer::reloadTimeOut, this, [this] { CommandQueue::checkInFlight(this); });
+    connect(m_devInfoTimer, &QTimer::timeout, this, &DSPDevice::loadDevInfo);
+    connect(m_upgradeTimer, &QTimer::timeout, this, &DSPDevice::doUpgradeTimeout);
+    connect(m_queueWatch, &QTimer::timeout, this, [this] { CommandQueue::checkInFlight(this); });
+
+    DevManager* mgr = DevManager::instance();
+    connect(this, &DSPDevice::devInfoLoaded, mgr, &DevManager::doDevInfoLoaded);
+    connect(this, &DSPDevice::dataError, mgr, &DevManager::DspDevDataError);
+    connect(this, &DSPDevice::devInfoLoaded, this, &DSPDevice::onDevInfoLoaded);
+    connect(this, &DSPDevice::dataError, this, &DSPDevice::onDataError);
+}
+
+DSPDevice::~DSPDevice()
+{
+    CommandQueue::deviceGone(this);
+    if (DevManager* mgr = DevManager::instance())
+        mgr->unregisterDevice(this);
+    // The engine (a child) goes before the handle, so no thread uses it any more.
+    delete m_transfer;
+    m_transfer = nullptr;
+    m_handle.reset();
+}
+
+void DSPDevice::attachWatcher(HidWatcher* watcher, bool family16x16)
+{
+    if (!watcher)
+        return;
+    if (family16x16) {
+        connect(watcher, &HidWatcher::i16o16DevConnected, this, &DSPDevice::connectDevice, Qt::QueuedConnection);
+        connect(watcher, &HidWatcher::i16o16DevRemoved, this, &DSPDevice::closeDevice, Qt::QueuedConnection);
+    } else {
+        connect(watcher, &HidWatcher::i8o12DevConnected, this, &DSPDevice::connectDevice, Qt::QueuedConnection);
+        connect(watcher, &HidWatcher::i8o12DevRemoved, this, &DSPDevice::closeDevice, Qt::QueuedConnection);
+    }
+}
+
+// ---- connection sequence ----------------------------------------------------------------------
+
+void DSPDevice::connectDevice() { openDevice(); }
+
+void DSPDevice::openFamily(const QList<int>& productIds)
+{
+    if (m_handle && m_handle->isOpen())
+        return;
+    m_handle.reset();
+    auto dev = HidDevicePtr::create();
+    if (!dev->open(kVendorId, productIds))
+        return;
+    m_handle = dev;
+    if (!m_upgrading)
+        closeNotice();
+    m_transfer->setDevice(m_handle);
+    emit connectStateChanged();
+    if (!m_upgrading)
+        m_devInfoTimer->start(Timing::ms(kDevInfoDelayMs));
+}
+
+void DSPDevice::closeDevice()
+{
+    m_devInfoTimer->stop();
+    if (m_handle) {
+        cancelAllRequests();
+        qDebug() << Q_FUNC_INFO << "product" << Qt::hex << m_handle->productId();
+        m_handle.reset();
+    }
+    m_transfer->setDevice(HidDevicePtr());
+    failQueuedCommands();
+    emit connectStateChanged();
+}
+
+void DSPDevice::failQueuedCommands() { CommandQueue::failAll(this); }
+
+bool DSPDevice::isOpen() const { return m_handle && m_handle->isOpen(); }
+
+int DSPDevice::productId() const { return isOpen() ? m_handle->productId() : 0; }
+
+void DSPDevice::cancelAllRequests()
+{
+    m_transfer->cancelAll();
+    CommandQueue::checkInFlight(this);
+}
+
+void DSPDevice::loadDevInfo()
+{
+    if (m_upgrading || !m_handle)
+        return;
+    cancelAllRequests();
+    m_transfer->readBlock(CmdReadDevInfo, kDevInfoSize, nullptr, false, 0);
+}
+
+void DSPDevice::loadProuctModel()
+{
+    if (m_upgrading || !m_handle)
+        return;
+    // Replaces only an earlier model request; a user's command in flight goes on.
+    m_transfer->cancel(CmdReadProductModel);
+    m_transfer->readBlock(CmdReadProductModel, kProductModelSize, nullptr, false, 0);
+}
+
+void DSPDevice::loadSubChnMix()
+{
+    if (m_upgrading || !m_handle)
+        return;
+    m_transfer->readBlock(CmdReadSubMix, kSubMixSize, nullptr, true, 0);
+}
+
+void DSPDevice::loadDspConfigs() { loadParams(); }
+
+void DSPDevice::onDevInfoLoaded()
+{
+    DevManager::instance()->setCurrentDevice(this);
+    QTimer::singleShot(Timing::ms(kLoadDelayMs), this, &DSPDevice::loadDspConfigs);
+}
+
+void DSPDevice::onDataError() { DevManager::instance()->setCurrentDevice(this); }
+
+void DSPDevice::acceptDevInfo(const UCharBuffer& dat)
+{
+    m_devInfo = dat;
+    m_devInfo.detach();
+    const quint16 mark = qFromLittleEndian<quint16>(dat.constData() + 2);
+    if (mark == 0x0100) {
+        m_devInfoLoaded = true;
+        DevManager* mgr = DevManager::instance();
+        mgr->setCurrentDevice(this);
+        mgr->setDevInfo(m_devInfo);
+        emit devInfoLoaded();
+    } else {
+        showNotice(tr("Data error, please re-burn the firmware!"));
+        emit dataError();
+    }
+}
+
+void DSPDevice::doDataRecieved(CmdCode cmd, UCharBuffer dat, quint32 PID)
+{
+    CommandQueue::acknowledge(this, cmd);
+    if (!m_handle || PID != quint32(m_handle->productId()))
+        return;
+    switch (cmd) {
+    case CmdReadDevInfo:
+        if (dat.size() == kDevInfoSize)
+            acceptDevInfo(dat);
+        break;
+    case CmdReadProductModel:
+        if (dat.size() == kProductModelSize) {
+            m_productModel = dat;
+            m_productModel.detach();
+            if (!productModelString().isEmpty()) {
+                m_productModelLoaded = true;
+                emit modeInfoLoaded();
+            }
+        }
+        break;
+    case CmdReadSubMix:
+        if (dat.size() == 4) {
+            const quint32 n = leWord(dat, 0);
+            if (n >= 1 && n <= quint32(kSubMixSize / 4))
+                m_transfer->readBlock(CmdReadSubMix, int(n) * 4, nullptr, true, 0);
+        } else if (dat.size() == kSubMixSize) {
+            m_subMix = dat;
+            m_subMix.detach();
+            emit mixChnLoad();
+            emit micLoaded();
+        }
+        break;
+    default:
+        break;
+    }
+    handleReply(cmd, dat);
+}
+
+void DSPDevice::doProgressChanged(CmdCode cmd, int cur, int total, quint32 PID)
+{
+    if (!m_handle || PID != quint32(m_handle->productId()))
+        return;
+    handleProgress(cmd, cur, total);
+}
+
+void DSPDevice::doUpgradeTimeout()
+{
+    m_upgradeTimedOut = true;
+    showNotice(tr("Upgrade timeout, please re-plug the USB, and then try to upgrade again!"));
+}
+
+void DSPDevice::doCmdSendError(CmdCode cmd)
+{
+    qDebug("doCmdSendError(): cmd=%#x @@@@@@@@@@@@@@@@@@@@", unsigned(cmd));
+}
+
+void DSPDevice::queuedCommandFailed(CmdCode, const QByteArray&) {}
+
+// ---- command queue ----------------------------------------------------------------------------
+
+bool DSPDevice::sendCmdSync(CmdCode cmd, const void* data, int size)
+{
+    if (!m_handle) {
+        qDebug() << Q_FUNC_INFO << "no device open, cmd" << Qt::hex << unsigned(cmd);
+        return false;
+    }
+    QueuedCmdPtr c = CommandQueue::enqueue(this, cmd, data, size);
+    if (!c->finished) {
+        QEventLoop loop;
+        c->loop = &loop;
+        loop.exec();
+        c->loop = nullptr;
+    }
+    return c->result;
+}
+
+bool DSPDevice::postCmd(CmdCode cmd, const void* data, int size)
+{
+    if (!m_handle)
+        return false;
+    CommandQueue::enqueue(this, cmd, data, size);
+    return true;
+}
+
+void DSPDevice::customEvent(QEvent* event)
+{
+    if (event->type() == static_cast<QEvent::Type>(kQueueEventType))
+        CommandQueue::drain();
+}
+
+int DSPDevice::queuedCount() const { return CommandQueue::countFor(this); }
+
+bool DSPDevice::writeDirect(CmdCode cmd, const void* data, int size, int timeout)
+{
+    if (!m_handle)
+        return false;
+    return m_transfer->writeCmd(cmd, data, size, true, timeout);
+}
+
+bool DSPDevice::writeData(const void* data, int size) { return m_transfer->writeData(data, size); }
+
+// ---- shared blocks ----------------------------------------------------------------------------
+
+int DSPDevice::getSubChn() const { return qFromLittleEndian<qint32>(m_subMix.constData() + 8); }
+float DSPDevice::getSubGain() const { return qFromLittleEndian<float>(m_subMix.constData() + 12); }
+bool DSPDevice::isSubEnabled() const { return qFromLittleEndian<float>(m_subMix.constData() + 4) != 0.0f; }
+
+void DSPDevice::setSubChn(int chn)
+{
+    if (unsigned(chn) > 4)
+        return;
+    QByteArray rec = m_subMix.mid(4, 28);
+    qToLittleEndian<qint32>(chn, rec.data() + 4);
+    postCmd(CmdSubMix, rec.constData(), int(rec.size()));
+    qToLittleEndian<qint32>(chn, m_subMix.data() + 8);
+    qDebug() << Q_FUNC_INFO << chn;
+}
+
+void DSPDevice::setSubGain(float gain)
+{
+    if (!(gain == gain))
+        return;  // NaN
+    gain = qBound(0.0f, gain, 1.0f);
+    const float enabled = std::abs(gain) > 0.00001f ? 1.0f : 0.0f;
+    QByteArray rec = m_subMix.mid(4, 28);
+    qToLittleEndian<float>(enabled, rec.data());
+    qToLittleEndian<float>(gain, rec.data() + 8);
+    postCmd(CmdSubMix, rec.constData(), int(rec.size()));
+    std::memcpy(m_subMix.data() + 4, rec.constData(), 28);
+    qDebug() << Q_FUNC_INFO << gain;
+}
+
+QString DSPDevice::productModelString() const
+{
+    const int n = int(qstrnlen(m_productModel.constData(), size_t(m_productModel.size())));
+    return QString::fromLatin1(m_productModel.constData(), n);
+}
+
+quint32 DSPDevice::wordSum(const void* data, int len)
+{
+    if (!data || len < 4)
+        return 0;
+    const uchar* p = static_cast<const uchar*>(data);
+    quint32 sum = 0;
+    for (int i = 0; i + 4 <= len; i += 4)
+        sum += qFromLittleEndian<quint32>(p + i);
+    return sum;
+}
+
+quint32 DSPDevice::localUpgradeTag() { return BootLoaderTags::kLocalUpgradeTag; }
+quint32 DSPDevice::remoteUpgradeTag() { return BootLoaderTags::kRemoteUpgradeTag; }
+
+// ---- progress texts ---------------------------------------------------------------------------
+
+void DSPDevice::showProgressText(CmdCode cmd, int cur, int total)
+{
+    if (total <= 0)
+        return;
+    const int percent = int(qint64(cur) * 100 / total);
+    switch (cmd) {
+    case CmdReadParams:
+        showNotice(tr("Loading ... %1%").arg(percent), QString(), true);
+        emit processChanged(percent);
+        if (percent >= 100)
+            closeNoticeAfter(1000);
+        break;
+    case CmdReadScene:
+        showNotice(tr("Reading ... %1%").arg(percent), QString(), true);
+        if (percent >= 100)
+            closeNoticeAfter(1000);
+        break;
+    case CmdWriteScene:
+        showNotice(tr("Writing ... %1%").arg(percent), QString(), true);
+        if (percent >= 100)
+            closeNoticeAfter(2000);
+        break;
+    case CmdReadScenePart:
+    case CmdWriteScenePart: {
+        const bool read = cmd == CmdReadScenePart;
+        const double shown = (m_sixPartProgress + percent) / 6.0;
+        const QString value = QString::number(shown, 'f', 0);
+        showNotice(read ? tr("Reading ... %1%").arg(value) : tr("Writing ... %1%").arg(value), QString(), true);
+        if (read)
+            emit processChanged(int(shown + 0.5));
+        if (percent >= 100) {
+            m_sixPartProgress += 100;
+            if (m_sixPartProgress >= 600) {
+                m_sixPartProgress = 0;
+                closeNoticeAfter(read ? 200 : 2000);
+            }
+        }
+        break;
+    }
+    case CmdAppData:
+    case CmdRemoteAppData:
+        showNotice(cmd == CmdAppData ? tr("Sending app ... %1%").arg(percent)
+                                     : tr("Sending Remote app ... %1%").arg(percent),
+                   tr("Upgrading"), false);
+        if (percent < 100) {
+            restartUpgradeWatchdog();
+        } else {
+            m_upgradeTimer->stop();
+            closeNoticeAfter(2000);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- scenes, single transfer ------------------------------------------------------------------
+
+bool DSPDevice::readSceneSingle(char* buf, int len, int pos)
+{
+    const qint32 p = qToLittleEndian<qint32>(pos);
+    if (!sendCmdSync(CmdSelectScene, &p, 4)) {
+        showNotice(tr("Send request failed !"));
+        return false;
+    }
+    localWait(1000);
+    if (!m_handle || !m_transfer->readBlock(CmdReadScene, len, buf, true, 1000)) {
+        showNotice(tr("Read data failed !"));
+        return false;
+    }
+    return true;
+}
+
+bool DSPDevice::writeSceneSingle(const char* buf, int len, int pos)
+{
+    const qint32 p = qToLittleEndian<qint32>(pos);
+    if (!sendCmdSync(CmdSelectScene, &p, 4)) {
+        showNotice(tr("Send request failed !"));
+        return false;
+    }
+    localWait(10);
+    if (!writeDirect(CmdWriteScene, buf, len, 1000)) {
+        showNotice(tr("Write data failed !"));
+        return false;
+    }
+    return true;
+}
+
+// ---- factory reset ----------------------------------------------------------------------------
+
+bool DSPDevice::runFactoryReset()
+{
+    if (!askQuestion(tr("The device will be restored to the factory settings and all configurations will be "
+                        "erased. Do you want to continue?")))
+        return false;
+    if (!sendCmdSync(CmdFactoryReset, nullptr, 0)) {
+        showNotice(tr("Factory reset failed !"));
+        return false;
+    }
+    showNotice(tr("Factory reseting, please wait ..."), QString(), false);
+    localWait(15000);
+    showNotice(tr("Factory reset success !"));
+    localWait(1000);
+    loadDspConfigs();
+    return true;
+}
+
+// ---- firmware upgrade -------------------------------------------------------------------------
+
+void DSPDevice::restartUpgradeWatchdog() { m_upgradeTimer->start(Timing::ms(kUpgradeWatchdogMs)); }
+
+bool DSPDevice::localUpgradeNameValid(const QString& fileName) const
+{
+    const UpgradeTraits traits = upgradeTraits();
+    const quint32 version = firmwareVersionWord();
+    for (int i = 0; i <= 9; ++i) {
+        QString prefix;
+        if (m_productModelLoaded)
+            prefix = productModelString() + QStringLiteral("_APP_V%1.").arg(i);
+        else if (productCode() == traits.ownProductCode)
+            prefix = traits.fixedPrefix;
+        if (prefix.isEmpty() || version == 0x20180104u)
+            return true;  // nothing to check against
+        const QString candidate = prefix + QString::number((version >> 8) & 0xFF);
+        if (traits.traceNames)
+            qDebug() << Q_FUNC_INFO << "\"" + candidate + "\"";
+        if (fileName.contains(candidate))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+QByteArray upgradeRecord(quint32 tag, quint32 size, quint32 sum)
+{
+    QByteArray r(28, '\0');
+    qToLittleEndian<quint32>(tag, r.data());
+    qToLittleEndian<quint32>(size, r.data() + 8);
+    qToLittleEndian<quint32>(sum, r.data() + 12);
+    return r;
+}
+
+QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+QByteArray readWhole(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+} // namespace
+
+bool DSPDevice::runLocalUpgrade()
+{
+    UserPrompt* prompt = UserPrompt::instance();
+    const QString path = prompt ? prompt->openFileName(tr("Select a upgrade file ..."), QString(), QStringLiteral("*.bin"))
+                                : QString();
+    if (path.isEmpty())
+        return false;
+    if (!localUpgradeNameValid(fileNameOf(path))) {
+        if (!debugMode()) {
+            showNotice(tr("Invaid package ! Please select the correct upgrade file"));
+            return false;
+        }
+        if (!askQuestion(tr("Invaid package ! continue?")))
+            return false;
+    }
+    const QByteArray app = readWhole(path);
+    if (app.isEmpty()) {
+        showNotice(tr("Invaid package ! Please select the correct upgrade file"));
+        return false;
+    }
+    if (!askQuestion(tr("Device will reboot and enter upgrade process! Do you want continue ?")))
+        return false;
+
+    showNotice(tr("Prepare for upgrade ..."), QString(), false);
+    cancelAllRequests();
+    localWait(1000);
+    showNotice(tr("Reset device ..."), QString(), false);
+    if (!sendCmdSync(CmdEnterUpgrade, nullptr, 0)) {
+        showNotice(tr("Reset DSP failed !"));
+        return false;
+    }
+    m_upgrading = true;
+    m_upgradeTimedOut = false;
+    restartUpgradeWatchdog();
+    showNotice(tr("Waiting device ready to upgrade ..."), QString(), false);
+    localWait(1000);
+
+    bool gaveUp = false;
+    char ready[6];
+    while (!(m_handle && m_transfer->readBlock(CmdUpgradeReady, 6, ready, false, 1000))) {
+        if (m_upgradeTimedOut) {
+            gaveUp = true;
+            break;
+        }
+        localWait(100);
+    }
+    showNotice(tr("Prepare upgrading, app size:%1 ...").arg(app.size()), QString(), false);
+    localWait(1000);
+    restartUpgradeWatchdog();
+
+    bool ok = false;
+    bool failed = gaveUp;
+    if (!gaveUp) {
+        localWait(1000);
+        restartUpgradeWatchdog();
+        const quint32 sum = wordSum(app.constData(), int(app.size()));
+        if (!writeDirect(CmdAppData, app.constData(), int(app.size()), 3000)) {
+            failed = true;
+        } else if (!m_upgradeTimedOut) {
+            const QByteArray record = upgradeRecord(localUpgradeTag(), quint32(app.size()), sum);
+            localWait(1000);
+            restartUpgradeWatchdog();
+            QByteArray reply(28, '\0');
+            if (!m_handle || !m_transfer->exchange(CmdAppVerify, record.constData(), 28, 28, reply.data(), false, 1000)) {
+                failed = true;
+            } else if (!m_upgradeTimedOut) {
+                const quint32 deviceSum = leWord(reply, 3);
+                if (deviceSum != sum) {
+                    // The device holds a different image: never tell it to install it.
+                    showNotice(tr("Upgrade failed, recived crc(%1), need(%2) !").arg(qint32(deviceSum)).arg(qint32(sum)));
+                } else {
+                    localWait(1000);
+                    restartUpgradeWatchdog();
+                    if (!sendCmdSync(CmdAppFinish, record.constData(), 28)) {
+                        failed = true;
+                    } else if (!m_upgradeTimedOut) {
+                        showNotice(tr("Upgrade success!"));
+                        ok = true;
+                    }
+                }
+            }
+        }
+    }
+    if (m_upgradeTimedOut)
+        showNotice(tr("Upgrade timeout, please re-plug the USB, and then try again!"));
+    else if (failed)
+        showNotice(tr("Upgrade failed, please re-plug the USB, and then try again!"));
+    m_upgrading = false;
+    m_upgradeTimedOut = false;
+    m_upgradeTimer->stop();
+    localWait(10000);
+    return ok;
+}
+
+bool DSPDevice::runRemoteUpgrade()
+{
+    UserPrompt* prompt = UserPrompt::instance();
+    const QString path = prompt ? prompt->openFileName(tr("Select a Remote upgrade file ..."), QString(), QString())
+                                : QString();
+    if (path.isEmpty())
+        return false;
+    const QString name = fileNameOf(path);
+    if (!name.left(6).contains(QLatin1String("Remote")) || !name.contains(QLatin1String(".bin"))) {
+        showNotice(tr("Invaid package ! Please select the correct upgrade file"));
+        return false;
+    }
+    const QByteArray app = readWhole(path);
+    if (app.isEmpty()) {
+        showNotice(QStringLiteral("Null package !"));
+        return false;
+    }
+    if (!askQuestion(tr("Remote Device will reboot and enter upgrade process! Do you want continue ?")))
+        return false;
+
+    showNotice(tr("Prepare for remote upgrade ..."), QString(), false);
+    cancelAllRequests();
+    localWait(1000);
+    showNotice(tr("Reset device ..."), QString(), true);
+    if (!sendCmdSync(CmdRemoteEnterUpgrade, nullptr, 0)) {
+        showNotice(tr("Reset DSP failed !"));
+        return false;
+    }
+    m_upgrading = true;
+    m_upgradeTimedOut = false;
+    restartUpgradeWatchdog();
+    showNotice(tr("Waiting device ready to upgrade ..."), QString(), false);
+    localWait(1000);
+
+    bool gaveUp = false;
+    char ready[6];
+    while (!(m_handle && m_transfer->readBlock(CmdRemoteUpgradeReady, 6, ready, false, 1000))) {
+        if (m_upgradeTimedOut) {
+            gaveUp = true;
+            break;
+        }
+        localWait(100);
+    }
+    showNotice(tr("Prepare Remote upgrading, app size:%1 ...").arg(app.size()), QString(), false);
+    localWait(1000);
+    restartUpgradeWatchdog();
+
+    bool ok = false;
+    bool failed = gaveUp;
+    if (!gaveUp) {
+        localWait(1000);
+        restartUpgradeWatchdog();
+        if (!writeDirect(CmdRemoteAppData, app.constData(), int(app.size()), 3000)) {
+            failed = true;
+        } else if (!m_upgradeTimedOut) {
+            localWait(2000);
+            QByteArray record = upgradeRecord(remoteUpgradeTag(), quint32(app.size()), 0);
+            QByteArray reply(28, '\0');
+            if (!m_handle
+                || !m_transfer->exchange(CmdRemoteAppVerify, record.constData(), 28, 28, reply.data(), false, 1000)) {
+                failed = true;
+            } else if (!m_upgradeTimedOut) {
+                const quint32 sum = wordSum(app.constData(), int(app.size()));
+                qToLittleEndian<quint32>(sum, record.data() + 12);
+                const quint32 deviceSum = leWord(reply, 3);
+                if (deviceSum != sum) {
+                    showNotice(tr("Remote upgrade failed, recived crc(%1), need(%2) !")
+                                   .arg(qint32(deviceSum))
+                                   .arg(qint32(sum)));
+                } else {
+                    localWait(1000);
+                    restartUpgradeWatchdog();
+                    if (!sendCmdSync(CmdRemoteAppFinish, record.constData(), 28)) {
+                        failed = true;
+                    } else if (!m_upgradeTimedOut) {
+                        showNotice(tr("Remote upgrade success!"));
+                        ok = true;
+                    }
+                }
+            }
+        }
+    }
+    if (m_upgradeTimedOut)
+        showNotice(tr("Remote upgrade timeout, please re-plug the USB, and then try again!"));
+    else if (failed)
+        showNotice(tr("Remote upgrade failed, please re-plug the USB, and then try again!"));
+    m_upgrading = false;
+    m_upgradeTimedOut = false;
+    m_upgradeTimer->stop();
+    localWait(upgradeTraits().remoteFinalWaitMs);
+    return ok;
+}

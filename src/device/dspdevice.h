@@ -1,0 +1,233 @@
+#pragma once
+
+#include "usb/cmdcode.h"
+#include "usb/hiddevice.h"
+#include "usb/ucharbuffer.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class DataTransfer;
+class HidWatcher;
+class QTimer;
+
+// The amplifier of one family as the program knows it. One object per family lives for
+// the whole run; only its HID handle comes and goes. The base owns the USB side: the
+// handle, the transfer engine, the connection sequence (open, device information after
+// 2000 ms, parameter image 500 ms later), the command queue every parameter change goes
+// through, the upgrade watchdog and the blocks both families share (sub mix and
+// microphone, device information, product model). Everything that depends on the
+// family's parameter image is declared here and implemented by the family class.
+class DSPDevice : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kVendorId = 0x2018;
+    static constexpr int kSubMixSize = 208;
+    static constexpr int kDevInfoSize = 28;
+    static constexpr int kProductModelSize = 32;
+
+    explicit DSPDevice(QObject* parent = nullptr);
+    ~DSPDevice() override;
+
+    // ---- command queue ----------------------------------------------------------------
+    // Queues the command and waits (in a local event loop) until it has been acknowledged
+    // or has failed. False at once when no device is open.
+    bool sendCmdSync(CmdCode cmd, const void* data, int size);
+    // Queues the command and returns true; false (nothing queued) when no device is open.
+    bool postCmd(CmdCode cmd, const void* data, int size);
+    // A chunked write straight through the transfer engine, waiting; false when no device
+    // is open.
+    bool writeDirect(CmdCode cmd, const void* data, int size, int timeout);
+    // Posts one report (at most 64 bytes) to the writer.
+    bool writeData(const void* data, int size);
+
+    // ---- shared blocks ----------------------------------------------------------------
+    void setSubChn(int chn);
+    void setSubGain(float gain);
+    int getSubChn() const;
+    float getSubGain() const;
+    bool isSubEnabled() const;
+    QByteArray subMixBlock() const { return m_subMix; }
+    QByteArray devInfo() const { return m_devInfo; }
+    bool isDevInfoLoaded() const { return m_devInfoLoaded; }
+    // The model name read from the device: up to its first zero byte, at most 32 bytes.
+    QString productModelString() const;
+    bool isProductModelLoaded() const { return m_productModelLoaded; }
+
+    // The wrap-around sum of the first len/4 little-endian 32-bit words.
+    static quint32 wordSum(const void* data, int len);
+
+    // Tag words of the upgrade information record (word 0), one per boot loader.
+    static quint32 localUpgradeTag();
+    static quint32 remoteUpgradeTag();
+
+    bool isUpgrading() const { return m_upgrading; }
+    DataTransfer* transfer() const { return m_transfer; }
+    // Queued commands of this object not yet finished (for diagnostics and tests).
+    int queuedCount() const;
+
+    // ---- family operations ------------------------------------------------------------
+    virtual int devType() const = 0;
+    virtual QString sceneFileSuffix() const = 0;
+    virtual void setMainVolume(double source, double main, bool sourceSwitch, bool mainSwitch) = 0;
+    virtual void setSourceVolume(double source, double main, bool sourceSwitch, bool mainSwitch) = 0;
+    virtual void setChnVolume(int chn, double vol, bool enabled) = 0;
+    virtual void setChnDelay(int chn, double delay) = 0;
+    virtual void setChnPhase(int chn, double phase) = 0;
+    virtual void setChnBypass(int chn, bool bypass) = 0;
+    virtual void setInputVolume(int outChn, int inChn, double level) = 0;
+    virtual void setRelayMask(int mask) = 0;
+    virtual void setInputEnableMask(int outChn, int mask) = 0;
+    virtual void setEQEnabled(int chn, int band, double value) = 0;
+    virtual void setEQFilterType(int chn, int band, int type) = 0;
+    virtual void setEQBand(int chn, int band, int freq, double gain, double q, int enable, bool send) = 0;
+    virtual void setSpeakerType(int chn, int type, int extra) = 0;
+    virtual void setSource(int src) = 0;
+    virtual bool setDefaultScene(int pos) = 0;
+    virtual void setSourcePriority(int p) = 0;
+    // op 0 save, 1 load, 2 delete the scene position pos (0..9).
+    virtual bool paraOperation(int op, int pos) = 0;
+    virtual void setRemoteTime(int ms) = 0;
+    virtual bool isModified() const = 0;
+    virtual int productId() const;
+    virtual QString versionText() const = 0;
+    virtual quint32 productCode() const = 0;
+
+    virtual double getSourceVolume() const = 0;
+    virtual double getMainVolume() const = 0;
+    virtual bool getSourceSwitch() const = 0;
+    virtual bool getMainSwitch() const = 0;
+    virtual double getChnVolume(int chn) const = 0;
+    virtual double getChnDelay(int chn) const = 0;
+    virtual bool isOutputEnabled(int chn) const = 0;
+    virtual double getChnPhase(int chn) const = 0;
+    virtual bool isChnBypass(int chn) const = 0;
+    virtual double getInputVolume(int outChn, int inChn, int src) const = 0;
+    virtual double getInputVolume(int outChn, int inChn) const = 0;
+    virtual double getEQGain(int chn, int band) const = 0;
+    virtual double getEQQValue(int chn, int band) const = 0;
+    virtual double getEQTypeValue(int chn, int band) const = 0;
+    virtual int getEQFrequency(int chn, int band) const = 0;
+    virtual int getEQFilterType(int chn, int band) const = 0;
+    virtual double getEQEnabled(int chn, int band) const = 0;
+    virtual bool isInputEnabled(int outChn, int inChn, int src) const = 0;
+    virtual bool isInputEnabled(int outChn, int inChn) const = 0;
+    virtual int getRelayMask() const = 0;
+    virtual bool isRelayOn(int i) const = 0;
+    virtual QList<bool> scenePresence() const = 0;
+    virtual int getSource() const = 0;
+    virtual int getSourcePriority() const = 0;
+    virtual int getSpeakerType(int chn) const = 0;
+    virtual int getSpeakerExtra(int chn) const = 0;
+    virtual int getDefaultScene() const = 0;
+    virtual int loadedScene() const = 0;
+    virtual bool isOpen() const;
+    virtual int getRemoteTime() const = 0;
+    virtual QString productModel(unsigned code) const = 0;
+    // Fills buf (at most len bytes) with the scene of position pos, or with the current
+    // scene part when pos < 0.
+    virtual bool readScene(char* buf, int len, int pos) = 0;
+    virtual bool saveCurrentToScene(int pos) = 0;
+    // Writes len bytes of buf to position pos, or into the current image when pos < 0.
+    virtual bool writeScene(const char* buf, int len, int pos) = 0;
+    virtual bool factoryReset() = 0;
+    virtual bool firmwareUpgrde() = 0;
+    virtual bool remoteFirmwareUpgrade() = 0;
+    virtual QByteArray sceneImage() const = 0;
+    virtual int sceneImageSize() const = 0;
+
+signals:
+    void connectStateChanged();
+    void dspParamLoaded();
+    void mixChnLoad();
+    void devInfoLoaded();
+    void modeInfoLoaded();
+    void processChanged(int percent);
+    void inputVolChanged(int outChn, int inChn, int source);
+    void dataError();
+    void micLoaded();
+    void micChanged();
+    void micEQChanged(int index);
+
+public slots:
+    void loadDspConfigs();
+    void loadSubChnMix();
+    void loadDevInfo();
+    void loadProuctModel();
+    void onDevInfoLoaded();
+    void onDataError();
+
+protected slots:
+    void connectDevice();
+    void closeDevice();
+
+private slots:
+    void doDataRecieved(CmdCode cmd, UCharBuffer dat, quint32 PID);
+    void doProgressChanged(CmdCode cmd, int cur, int total, quint32 PID);
+    void doUpgradeTimeout();
+    void doCmdSendError(CmdCode cmd);
+
+protected:
+    // The family's steps behind connectDevice(), loadDspConfigs(), the reply and progress
+    // dispatch.
+    virtual void openDevice() = 0;
+    virtual void loadParams() = 0;
+    virtual void handleReply(CmdCode cmd, const UCharBuffer& dat) = 0;
+    virtual void handleProgress(CmdCode cmd, int cur, int total) = 0;
+    // A queued command that failed (time-out, unplug, device closed): its value did not
+    // reach the amplifier.
+    virtual void queuedCommandFailed(CmdCode cmd, const QByteArray& payload);
+
+    // Connects the watcher's signals of a family to connectDevice()/closeDevice() (queued).
+    void attachWatcher(HidWatcher* watcher, bool family16x16);
+    // The open step for a list of product IDs.
+    void openFamily(const QList<int>& productIds);
+    // cancelAll on the engine; a queued command in flight on it fails.
+    void cancelAllRequests();
+    // The progress texts shared by both families.
+    void showProgressText(CmdCode cmd, int cur, int total);
+    // Single-transfer scene moves (select, wait, chunked read / direct write).
+    bool readSceneSingle(char* buf, int len, int pos);
+    bool writeSceneSingle(const char* buf, int len, int pos);
+    bool runFactoryReset();
+
+    struct UpgradeTraits
+    {
+        quint32 ownProductCode;   // the family's own product code
+        QString fixedPrefix;      // file-name prefix when no model string was read
+        int remoteFinalWaitMs;    // restart wait at the end of a remote upgrade
+        bool traceNames;          // debug line for every name comparison
+    };
+    virtual UpgradeTraits upgradeTraits() const = 0;
+    virtual quint32 firmwareVersionWord() const = 0;
+    bool runLocalUpgrade();
+    bool runRemoteUpgrade();
+    // The local file-name rule (exposed for the families' tests through the flows).
+    bool localUpgradeNameValid(const QString& fileName) const;
+    void restartUpgradeWatchdog();
+
+    HidDevicePtr m_handle;
+    int m_loadedScene = -1;
+    bool m_upgrading = false;
+    bool m_upgradeTimedOut = false;
+    int m_sixPartProgress = 0;
+
+private:
+    friend class CommandQueue;
+    void customEvent(QEvent* event) override;
+    void acceptDevInfo(const UCharBuffer& dat);
+    void failQueuedCommands();
+
+    QByteArray m_subMix;
+    QByteArray m_devInfo;
+    QByteArray m_productModel;
+    bool m_devInfoLoaded = false;
+    bool m_productModelLoaded = false;
+    QTimer* m_devInfoTimer = nullptr;
+    QTimer* m_upgradeTimer = nullptr;
+    QTimer* m_queueWatch = nullptr;
+    DataTransfer* m_transfer = nullptr;
+};

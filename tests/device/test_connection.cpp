@@ -1,0 +1,239 @@
+#include "bytes.h"
+#include "devicefixture.h"
+#include "settercases.h"
+
+#include "app/qeventwaiter.h"
+#include "app/timing.h"
+#include "usb/datatransfer.h"
+
+#include <QTimer>
+
+using namespace Bytes;
+
+namespace {
+// A recognisable image for the stand-in: default layout with some values moved.
+QByteArray markedImage(const StandinAmp& amp)
+{
+    QByteArray img = amp.defaultImage();
+    putF32(img, 0, -7.5f);            // output 0 volume
+    putF32(img, 1028 + 368 + 8, 4.0f); // output 1, band 0 gain
+    putI32(img, 16536, 1);            // current source
+    putI32(img, 16540, 2);            // default scene
+    putI32(img, 16544, 0x4);          // scene 2 present
+    return img;
+}
+} // namespace
+
+TEST_F(DeviceFixture, ConnectionSequenceRunsInOrderWithItsDelays)
+{
+    amp.setImage(markedImage(amp));
+    QSignalSpy changed(manager.get(), &DevManager::DspDevChanged);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 tInfo = -1, tLoaded = -1;
+    QList<QString> order;
+    dev = std::make_unique<I16O16Param>(watcher.get());
+    const qint64 tOpen = clock.elapsed();
+    ASSERT_TRUE(dev->isOpen());
+    QObject::connect(dev.get(), &DSPDevice::devInfoLoaded, [&] { tInfo = clock.elapsed(); order << "info"; });
+    QObject::connect(dev.get(), &DSPDevice::dspParamLoaded, [&] { tLoaded = clock.elapsed(); order << "loaded"; });
+    ASSERT_TRUE(waitLoad());
+
+    EXPECT_EQ(order, (QList<QString>{"info", "loaded"}));
+    EXPECT_GE(tInfo - tOpen, Timing::ms(2000) - 1);
+    EXPECT_GE(tLoaded - tInfo, Timing::ms(500) - 1);
+    const QList<quint32> codes = requestCodes();
+    ASSERT_FALSE(codes.isEmpty());
+    EXPECT_EQ(codes.first(), CmdReadDevInfo);
+    EXPECT_TRUE(codes.contains(CmdReadParams));
+
+    EXPECT_EQ(manager->currentDevice(), dev.get());
+    EXPECT_EQ(changed.count(), 2);  // setDevInfo, then doDevInfoLoaded
+    EXPECT_TRUE(manager->isDevInfoValid());
+    EXPECT_EQ(dev->image().bytes(), amp.image());
+    EXPECT_EQ(dev->loadedScene(), 2);
+    EXPECT_EQ(dev->getChnVolume(0), -7.5);
+    ASSERT_FALSE(prompt.notices.isEmpty());
+    EXPECT_EQ(prompt.notices.last().text, "Loading ... 100%");
+    EXPECT_TRUE(prompt.closeAfter.contains(1000));
+
+    // The product model and the sub-mix block follow on request.
+    QSignalSpy model(dev.get(), &DSPDevice::modeInfoLoaded);
+    QSignalSpy mix(dev.get(), &DSPDevice::mixChnLoad);
+    dev->loadProuctModel();
+    dev->loadSubChnMix();
+    ASSERT_TRUE(TestEnv::waitFor([&] { return model.count() == 1 && mix.count() == 1; }));
+    EXPECT_EQ(dev->productModelString(), "FENN-1");
+    EXPECT_EQ(dev->subMixBlock(), amp.subMixBlock());
+}
+
+TEST_F(DeviceFixture, AWrongFormatMarkIsADataError)
+{
+    StandinConfig cfg = amp.config();
+    cfg.formatMark = 0x0001;  // the two bytes swapped
+    amp.setConfig(cfg);
+    QSignalSpy dataError(manager.get(), &DevManager::DspDevDataError);
+    start(false);
+    ASSERT_TRUE(TestEnv::waitFor([&] { return dataError.count() == 1; }));
+    EXPECT_TRUE(prompt.texts().contains("Data error, please re-burn the firmware!"));
+    EXPECT_FALSE(dev->isDevInfoLoaded());
+    EXPECT_FALSE(manager->isDevInfoValid());
+    EXPECT_EQ(manager->currentDevice(), dev.get());
+    QEventWaiter settleWait(2000);
+    EXPECT_EQ(amp.requestCount(CmdReadParams), 0);
+}
+
+TEST_F(DeviceFixture, RepliesOfTheOtherFamilyAndWrongSizesAreIgnored)
+{
+    start();
+    const QByteArray before = dev->image().bytes();
+    QByteArray other = amp.defaultImage();
+    putF32(other, 0, -20.0f);
+    QSignalSpy loaded(dev.get(), &DSPDevice::dspParamLoaded);
+    emit dev->transfer()->dataRecieved(CmdReadParams, other, 0x0101);
+    emit dev->transfer()->dataRecieved(CmdReadParams, other.left(16555), 0x0103);
+    emit dev->transfer()->dataRecieved(CmdReadDevInfo, QByteArray(28, '\0'), 0x0102);
+    EXPECT_EQ(dev->image().bytes(), before);
+    EXPECT_EQ(loaded.count(), 0);
+    EXPECT_TRUE(prompt.texts().filter("Data error").isEmpty());
+    // Positive control: the same image from the family's own product is taken.
+    emit dev->transfer()->dataRecieved(CmdReadParams, other, 0x0103);
+    EXPECT_EQ(dev->getChnVolume(0), -20.0);
+    EXPECT_EQ(loaded.count(), 1);
+}
+
+TEST_F(DeviceFixture, EverySetterReachesTheAmplifierAndSurvivesAReload)
+{
+    start();
+    const auto cases = i16o16SetterCases<I16O16Param>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const int before = amp.requestCount(c.cmd);
+        c.call(*dev);
+        ASSERT_TRUE(settle());
+        ASSERT_EQ(amp.requestCount(c.cmd), before + 1);
+        QByteArray expected = c.payload;
+        expected.append(QByteArray(48 - expected.size(), '\0'));
+        EXPECT_EQ(amp.lastPayload(c.cmd).toHex(), expected.toHex());
+        for (const auto& [off, w] : c.image) {
+            EXPECT_TRUE(imageHolds(dev->image().bytes(), off, w)) << "program image, offset " << off;
+            EXPECT_TRUE(imageHolds(amp.image(), off, w)) << "amplifier image, offset " << off;
+        }
+    }
+    EXPECT_EQ(amp.rejectedRequests(), 0);
+    const QByteArray edited = dev->image().bytes();
+    dev->loadDspConfigs();
+    ASSERT_TRUE(waitLoad());
+    EXPECT_EQ(dev->image().bytes(), edited);
+}
+
+TEST_F(DeviceFixture, VersionText)
+{
+    StandinConfig cfg = amp.config();
+    cfg.modelString.clear();
+    cfg.firmwareVersion = 0x00020103;
+    amp.setConfig(cfg);
+    start();
+    EXPECT_EQ(dev->versionText(), "DSP Version: FENN_1 V2.1.3");
+
+    cfg.modelString = "FENN-1";
+    amp.setConfig(cfg);
+    QSignalSpy model(dev.get(), &DSPDevice::modeInfoLoaded);
+    dev->loadProuctModel();
+    ASSERT_TRUE(TestEnv::waitFor([&] { return model.count() == 1; }));
+    EXPECT_EQ(dev->versionText(), "DSP Version: FENN-1 V2.1.3");
+
+    QSignalSpy state(dev.get(), &DSPDevice::connectStateChanged);
+    amp.unplug();
+    ASSERT_TRUE(TestEnv::waitFor([&] { return !dev->isOpen(); }));
+    EXPECT_EQ(dev->versionText(), "DSP Version: disconnected");
+    EXPECT_EQ(dev->getChnVolume(0), 0.0);  // last values stay
+}
+
+TEST_F(DeviceFixture, AModelNameOfThirtyTwoBytesOrAllZerosIsReadSafely)
+{
+    start();
+    QSignalSpy model(dev.get(), &DSPDevice::modeInfoLoaded);
+    emit dev->transfer()->dataRecieved(CmdReadProductModel, QByteArray(32, '\0'), 0x0103);
+    EXPECT_EQ(model.count(), 0);
+    EXPECT_FALSE(dev->isProductModelLoaded());
+    emit dev->transfer()->dataRecieved(CmdReadProductModel, QByteArray(32, 'A'), 0x0103);
+    EXPECT_EQ(model.count(), 1);
+    EXPECT_EQ(dev->productModelString(), QString(32, 'A'));
+}
+
+TEST_F(DeviceFixture, SubMixWordCountIsReadAgainOnlyWhenPlausible)
+{
+    start();
+    auto countReply = [](quint32 n) { return words({I{qint32(n)}}); };
+    const int before = amp.requestCount(CmdReadSubMix);
+    emit dev->transfer()->dataRecieved(CmdReadSubMix, countReply(0), 0x0103);
+    emit dev->transfer()->dataRecieved(CmdReadSubMix, countReply(53), 0x0103);
+    emit dev->transfer()->dataRecieved(CmdReadSubMix, countReply(0x40000001u), 0x0103);  // wraps to 4 bytes
+    QEventWaiter w(100);
+    EXPECT_EQ(amp.requestCount(CmdReadSubMix), before);
+    QSignalSpy mix(dev.get(), &DSPDevice::mixChnLoad);
+    emit dev->transfer()->dataRecieved(CmdReadSubMix, countReply(52), 0x0103);
+    ASSERT_TRUE(TestEnv::waitFor([&] { return mix.count() == 1; }));
+    EXPECT_EQ(dev->subMixBlock(), amp.subMixBlock());
+}
+
+TEST_F(DeviceFixture, UnplugDuringALoadLeavesTheImageWholeAndReplugLoadsAgain)
+{
+    amp.setImage(markedImage(amp));
+    start(false);
+    ASSERT_TRUE(TestEnv::waitFor([&] { return dev->isDevInfoLoaded(); }));
+    amp.setLatencyUs(300);
+    const QByteArray defaults = dev->image().bytes();
+    bool unplugged = false;
+    QObject::connect(dev.get(), &DSPDevice::processChanged, [&](int p) {
+        if (p >= 30 && !unplugged) {
+            unplugged = true;
+            amp.unplug();
+        }
+    });
+    QSignalSpy loaded(dev.get(), &DSPDevice::dspParamLoaded);
+    ASSERT_TRUE(TestEnv::waitFor([&] { return unplugged && !dev->isOpen(); }));
+    QEventWaiter w(500);
+    EXPECT_EQ(loaded.count(), 0);
+    EXPECT_EQ(dev->image().bytes(), defaults);
+    EXPECT_EQ(dev->transfer()->pendingCount(), 0);
+
+    amp.setLatencyUs(0);
+    amp.plug();
+    ASSERT_TRUE(waitLoad());
+    EXPECT_EQ(dev->image().bytes(), amp.image());
+}
+
+TEST(DevicePlain, NoDeviceMeansNothingQueued)
+{
+    DevManager mgr;
+    StandinBackend backend;  // no amplifier at all
+    HidBackend::install(&backend);
+    {
+        I16O16Param dev;
+        EXPECT_FALSE(dev.isOpen());
+        EXPECT_FALSE(dev.postCmd(CmdSource, "\0\0\0\0", 4));
+        EXPECT_FALSE(dev.sendCmdSync(CmdSource, "\0\0\0\0", 4));
+        dev.setChnVolume(0, -3.0, true);  // the image still takes the value
+        EXPECT_EQ(dev.getChnVolume(0), -3.0);
+        EXPECT_EQ(dev.queuedCount(), 0);
+        EXPECT_EQ(dev.versionText(), "DSP Version: disconnected");
+        EXPECT_EQ(mgr.currentDevice(), &dev);
+        EXPECT_EQ(mgr.device(1), &dev);
+        EXPECT_EQ(mgr.device(0), nullptr);
+    }
+    EXPECT_EQ(mgr.currentDevice(), nullptr);
+    HidBackend::install(nullptr);
+}
+
+TEST(DevicePlain, WordSumAddsWholeLittleEndianWords)
+{
+    const unsigned char ten[10] = {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 9, 9};
+    EXPECT_EQ(DSPDevice::wordSum(ten, 10), 0u);  // 1 + 0xFFFFFFFF wraps; trailing bytes ignored
+    const unsigned char three[3] = {1, 2, 3};
+    EXPECT_EQ(DSPDevice::wordSum(three, 3), 0u);
+    const unsigned char two[8] = {0x78, 0x56, 0x34, 0x12, 1, 0, 0, 0};
+    EXPECT_EQ(DSPDevice::wordSum(two, 8), 0x12345679u);
+    EXPECT_EQ(DSPDevice::wordSum(nullptr, 8), 0u);
+}
