@@ -98,11 +98,21 @@ bool InstanceGuard::listen()
                  qPrintable(m_lockName));
     }
 
+    // Qt binds a socket with access options under a temporary name and renames it over the
+    // final one, which would silently replace a live instance's socket: an existing file is
+    // therefore only ever removed, and listened on, while we hold the lock.
+    const QFileInfo existing(m_serverName);
+    if (existing.exists() || existing.isSymLink()) {
+        if (!m_lock->isLocked()) {
+            qWarning("InstanceGuard: %s belongs to a running instance; not listening",
+                     qPrintable(m_serverName));
+            return false;
+        }
+        QLocalServer::removeServer(m_serverName);   // its owner is gone: a leftover
+    }
     if (m_server->listen(m_serverName))
         return true;
-    if (m_server->serverError() == QAbstractSocket::AddressInUseError && m_lock->isLocked()
-        && QFileInfo::exists(m_serverName)) {
-        // We hold the lock, so no live instance owns this socket: it is a leftover.
+    if (m_server->serverError() == QAbstractSocket::AddressInUseError && m_lock->isLocked()) {
         QLocalServer::removeServer(m_serverName);
         if (m_server->listen(m_serverName))
             return true;

@@ -1,0 +1,280 @@
+#include "app/configmanger.h"
+#include "app/demooption.h"
+#include "app/instanceguard.h"
+#include "app/sysmanager.h"
+#include "app/translation.h"
+#include "common/testenv.h"
+#include "widgets/appmetrics.h"
+#include "widgets/dialogprompt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLockFile>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
+}
+
+QString tr(const char* context, const char* text) { return QCoreApplication::translate(context, text); }
+
+// Points the session's runtime folder at a private one for the length of a test.
+class ScopedRuntimeDir
+{
+public:
+    ScopedRuntimeDir() : m_old(qgetenv("XDG_RUNTIME_DIR"))
+    {
+        ::chmod(QFile::encodeName(m_dir.path()).constData(), 0700);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
+    }
+    ~ScopedRuntimeDir()
+    {
+        if (m_old.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", m_old);
+    }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QByteArray m_old;
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+// ---- Single instance -------------------------------------------------------------------
+
+TEST(InstanceGuard, SocketLivesInTheUsersOwnRuntimeFolderWithUserOnlyAccess)
+{
+    ScopedRuntimeDir runtime;
+    EXPECT_EQ(InstanceGuard::defaultDirectory(), runtime.path());
+
+    InstanceGuard guard(QStringLiteral("TAVO"));
+    EXPECT_EQ(guard.serverName(), runtime.path() + QStringLiteral("/TAVO"));
+    ASSERT_TRUE(guard.listen());
+    EXPECT_TRUE(guard.holdsLock());
+    const mode_t m = modeOf(guard.serverName());
+    EXPECT_TRUE(S_ISSOCK(m));
+    EXPECT_EQ(m & 077, 0u) << std::oct << (m & 0777);
+}
+
+TEST(InstanceGuard, ARuntimeFolderOthersCanEnterIsNotUsed)
+{
+    ScopedRuntimeDir runtime;
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0777);
+    const QString dir = InstanceGuard::defaultDirectory();
+    EXPECT_NE(dir, runtime.path());
+    EXPECT_EQ(modeOf(dir) & 077, 0u) << qPrintable(dir);
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+}
+
+TEST(InstanceGuard, ASecondGuardFindsTheFirst)
+{
+    QTemporaryDir dir;
+    InstanceGuard first(QStringLiteral("TAVO"), dir.path());
+    InstanceGuard second(QStringLiteral("TAVO"), dir.path());
+    EXPECT_FALSE(second.otherInstanceAnswers(100));
+    ASSERT_TRUE(first.listen());
+    QSignalSpy knocked(&first, &InstanceGuard::newConnection);
+    EXPECT_TRUE(second.otherInstanceAnswers(500));
+    EXPECT_TRUE(knocked.wait(2000));
+}
+
+TEST(InstanceGuard, ALeftoverSocketIsRemovedOnlyWhenItsOwnerIsProvenGone)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("TAVO"));
+    {
+        QFile leftover(name);   // what a crashed instance leaves behind
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    }
+
+    // A live instance holds the lock: its socket is never removed.
+    {
+        QLockFile live(dir.filePath(QStringLiteral("TAVO.lock")));
+        ASSERT_TRUE(live.tryLock(0));
+        InstanceGuard guard(QStringLiteral("TAVO"), dir.path());
+        EXPECT_FALSE(guard.listen());
+        EXPECT_FALSE(guard.holdsLock());
+        EXPECT_TRUE(QFile::exists(name));
+        EXPECT_FALSE(S_ISSOCK(modeOf(name)));
+    }
+
+    // Nobody holds the lock: the file is stale and gets replaced by a live socket.
+    InstanceGuard guard(QStringLiteral("TAVO"), dir.path());
+    EXPECT_TRUE(guard.listen());
+    EXPECT_TRUE(S_ISSOCK(modeOf(name)));
+}
+
+TEST(QSingleApplication, SecondStartWarnsAndQuitsWhileTheFirstRaisesItsWindow)
+{
+    QTemporaryDir runtime;
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(TAVO_INSTANCE_PROBE), {});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    ASSERT_TRUE(first.waitForReadyRead(10000));
+    const QString hello = QString::fromUtf8(first.readLine()).trimmed();
+    EXPECT_EQ(hello, QStringLiteral("listening|%1/TAVO|1").arg(runtime.path()));
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(QStringLiteral(TAVO_INSTANCE_PROBE), {});
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    const QString said = QString::fromUtf8(second.readAllStandardOutput());
+    EXPECT_EQ(said.trimmed(),
+              QStringLiteral("warning|Warning!!!|The program has been opened, please check!|modal=1"));
+
+    ASSERT_TRUE(first.waitForFinished(15000));
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(first.readAllStandardOutput()).trimmed(), QStringLiteral("raised"));
+}
+
+// ---- Translations ------------------------------------------------------------------------
+
+TEST(Translation, LanguageZeroOneOtherPicksTheTranslator)
+{
+    const struct
+    {
+        int language;
+        bool installed;
+        const char* file;
+        const char* notice;
+    } cases[] = {
+        {1, true, ":/language/lang_zh_cn.qm", "提示"},
+        {0, true, ":/language/lang_en_us.qm", "Notice"},
+        {1, true, ":/language/lang_zh_cn.qm", "提示"},
+        {2, false, nullptr, "Notice"},
+        {-1, false, nullptr, "Notice"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Translation::install(c.language), c.installed) << c.language;
+        EXPECT_EQ(tr("MsgBox", "Notice"), QString::fromUtf8(c.notice)) << c.language;
+        if (c.file) {
+            EXPECT_EQ(Translation::translator()->filePath(), QString::fromLatin1(c.file));
+            EXPECT_FALSE(Translation::translator()->isEmpty());
+        }
+    }
+}
+
+TEST(Translation, EveryAreasChineseSourcesAreMergedIntoOneFile)
+{
+    ASSERT_TRUE(Translation::install(1));
+    EXPECT_EQ(tr("DelayCloser", "The program has been opened, please check!"),
+              QStringLiteral("程序已经打开，请检查！"));
+    EXPECT_EQ(tr("OptionDialog", "Cancel"), QStringLiteral("取消"));
+    Translation::install(-1);
+}
+
+// ---- Application manager ------------------------------------------------------------------
+
+TEST(SysManager, BuildsTheProcessWideObjectsAndAppliesLookAndLanguage)
+{
+    {
+        QSettings s(QStringLiteral("norvik"), QStringLiteral("tavo"));
+        s.setValue(QStringLiteral("Start/Language"), 1);
+        s.sync();
+    }
+    auto* mgr = new SysManager(nullptr);
+    EXPECT_EQ(SysManager::instance(), mgr);
+
+    // Both style sheets, common first.
+    const QString sheet = qApp->styleSheet();
+    const int common = sheet.indexOf(QStringLiteral("common.qss"));
+    const int panels = sheet.indexOf(QStringLiteral("panels.qss"));
+    EXPECT_GE(common, 0);
+    EXPECT_GT(panels, common);
+    EXPECT_TRUE(sheet.contains(QStringLiteral("#DialogTitle")));
+
+    EXPECT_EQ(mgr->font().family(), QStringLiteral("微软雅黑"));
+    EXPECT_EQ(mgr->font().pixelSize(), 14);
+
+    ASSERT_NE(ConfigManger::instance(), nullptr);
+    EXPECT_EQ(ConfigManger::instance()->parent(), mgr);
+    EXPECT_NE(dynamic_cast<DialogPrompt*>(UserPrompt::instance()), nullptr);
+
+    // The stored language was installed; a switch stores it and takes effect at once.
+    EXPECT_EQ(tr("MsgBox", "Notice"), QStringLiteral("提示"));
+    mgr->setLanguage(0);
+    EXPECT_EQ(ConfigManger::instance()->language(), 0);
+    EXPECT_EQ(Translation::translator()->filePath(), QStringLiteral(":/language/lang_en_us.qm"));
+    mgr->setLanguage(7);
+    EXPECT_EQ(ConfigManger::instance()->language(), 7);
+    EXPECT_EQ(tr("OptionDialog", "Cancel"), QStringLiteral("Cancel"));
+
+    // The main window is shown on request once it is registered.
+    mgr->showMainWindows();   // none yet: nothing happens
+    QWidget window;
+    mgr->setMainWindow(&window);
+    mgr->showMainWindows();
+    EXPECT_TRUE(window.isVisible());
+
+    delete mgr;
+    EXPECT_EQ(SysManager::instance(), nullptr);
+    EXPECT_EQ(ConfigManger::instance(), nullptr);
+    EXPECT_EQ(UserPrompt::instance(), nullptr);
+    qApp->setStyleSheet(QString());
+    Translation::install(-1);
+}
+
+TEST(SysManager, WindowRatiosSignalOnlyWhenOneChanges)
+{
+    SysManager mgr;
+    QSignalSpy changed(&mgr, &SysManager::windowRatioChanged);
+    mgr.setWindowRatio(1.0, 1.0, 1.0);
+    EXPECT_EQ(changed.count(), 0);
+    mgr.setWindowRatio(1.25, 1.0, 1.0);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_DOUBLE_EQ(mgr.ratioX(), 1.25);
+    EXPECT_DOUBLE_EQ(AppMetrics::ratioX(), 1.25);   // what the widgets size themselves with
+    mgr.setWindowRatio(1.25, 1.0, 1.0);
+    EXPECT_EQ(changed.count(), 1);
+    mgr.setWindowRatio(1.25, 1.0, 0.9);
+    EXPECT_EQ(changed.count(), 2);
+    mgr.setWindowRatio(1.0, 1.0, 1.0);
+    qApp->setStyleSheet(QString());
+}
+
+TEST(DemoOption, CommandLineAndEnvironment)
+{
+    const struct
+    {
+        QStringList args;
+        QByteArray env;
+        DemoFamily expected;
+    } cases[] = {
+        {{}, {}, DemoFamily::None},
+        {{QStringLiteral("--demo")}, {}, DemoFamily::I16O16},
+        {{QStringLiteral("--demo"), QStringLiteral("8x12")}, {}, DemoFamily::I8O12},
+        {{QStringLiteral("--demo"), QStringLiteral("16x16")}, {}, DemoFamily::I16O16},
+        {{QStringLiteral("--demo=8x12")}, {}, DemoFamily::I8O12},
+        {{QStringLiteral("--demo"), QStringLiteral("--other")}, {}, DemoFamily::I16O16},
+        {{}, "8x12", DemoFamily::I8O12},
+        {{}, "1", DemoFamily::I16O16},
+        {{}, "0", DemoFamily::None},
+        {{QStringLiteral("--demo"), QStringLiteral("16x16")}, "8x12", DemoFamily::I16O16},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseDemoOption(c.args, c.env), c.expected)
+            << qPrintable(c.args.join(' ')) << " env=" << c.env.constData();
+}
