@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDoubleSpinBox>
+
+// A spin box that reads and writes values of 1000 and more in kilo notation ("1K5" for
+// 1500, "2K" for 2000; "2k" and "1.5K" are read too). Values are taken on Enter or when the
+// box loses focus. '+', '=' and PageUp step up, '-' and PageDown step down by one single step.
+// With kilo notation off it reads and writes like the standard spin box.
+class DoubleSpinBox : public QDoubleSpinBox
+{
+    Q_OBJECT
+public:
+    explicit DoubleSpinBox(QWidget* parent = nullptr);
+
+    void setKiloNotation(bool on);
+    bool kiloNotation() const { return m_kiloNotation; }
+    // Sets the font on the box and on its line edit.
+    void setAllFonts(const QFont& font);
+
+    QValidator::State validate(QString& text, int& pos) const override;
+    double valueFromText(const QString& text) const override;
+    QString textFromValue(double value) const override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    static constexpr QChar kKilo = QLatin1Char('K');
+    bool m_kiloNotation = true;
+};
