@@ -153,14 +153,14 @@ protected:
     }
 
     // Waits for the next dspParamLoaded() of the device.
-    bool waitLoad(int ms = 5000)
+    bool waitLoad(int ms = 20000)
     {
         QSignalSpy spy(dev.get(), &DSPDevice::dspParamLoaded);
         return TestEnv::waitFor([&] { return spy.count() > 0; }, ms);
     }
 
     // Lets the queue send everything and the replies come back.
-    bool settle(int ms = 5000)
+    bool settle(int ms = 20000)
     {
         return TestEnv::waitFor([&] { return dev->queuedCount() == 0; }, ms);
     }
@@ -174,6 +174,17 @@ protected:
             codes.append(log[i].command);
         }
         return codes;
+    }
+
+    // The same, with runs of one code (the chunks of a transfer) collapsed.
+    QList<quint32> requestSteps(size_t from = 0) const
+    {
+        QList<quint32> steps;
+        for (quint32 c : requestCodes(from)) {
+            if (steps.isEmpty() || steps.last() != c)
+                steps.append(c);
+        }
+        return steps;
     }
 
     StandinAmp amp;

@@ -1,0 +1,95 @@
+#include "bytes.h"
+#include "devicefixture.h"
+
+#include "app/qeventwaiter.h"
+
+#include <QTimer>
+
+using namespace Bytes;
+
+namespace {
+// Positions carried by the requests of one code, in arrival order.
+QList<int> positionsOf(const StandinAmp& amp, quint32 cmd)
+{
+    QList<int> out;
+    for (const auto& r : amp.requestLog())
+        if (r.command == cmd)
+            out.append(i32At(r.payload, 0));
+    return out;
+}
+} // namespace
+
+TEST_F(DeviceFixture, ASyncCommandStartedDuringAnotherOnesWaitFinishesBoth)
+{
+    start();
+    amp.setLatencyUs(4000);
+    bool inner = false, innerDone = false;
+    // Breaks a deadlock instead of hanging the suite; a passing run never gets here.
+    QTimer::singleShot(5000, dev.get(), [&] { amp.unplug(); });
+    QTimer::singleShot(2, dev.get(), [&] {
+        inner = dev->paraOperation(0, 2);
+        innerDone = true;
+    });
+    const bool outer = dev->paraOperation(0, 1);
+    ASSERT_TRUE(TestEnv::waitFor([&] { return innerDone; }));
+    EXPECT_TRUE(outer);
+    EXPECT_TRUE(inner);
+    EXPECT_TRUE(amp.isPlugged());
+    EXPECT_EQ(positionsOf(amp, CmdSaveScene), (QList<int>{1, 2}));
+    EXPECT_EQ(amp.presenceMask() & 0x6u, 0x6u);
+}
+
+TEST_F(DeviceFixture, QueuedCommandsGoOneAtATimeAndAFailedValueIsSentAgain)
+{
+    start();
+    amp.addFault({StandinFault::Silence, CmdOutputChannel, 0, 3, 0});
+    const size_t mark = amp.requestLog().size();
+    dev->setChnVolume(1, -5.0, true);
+    dev->setSource(2);
+    ASSERT_TRUE(settle());
+    // Three sends of the unanswered command, and only then the next one.
+    EXPECT_EQ(requestCodes(mark),
+              (QList<quint32>{CmdOutputChannel, CmdOutputChannel, CmdOutputChannel, CmdSource}));
+    EXPECT_EQ(amp.f32At(1028), 0.0f);
+    EXPECT_EQ(amp.u32At(16536), 2u);
+
+    // The program's image says -5 already, but the amplifier never took it.
+    dev->setChnVolume(1, -5.0, true);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(amp.f32At(1028), -5.0f);
+    const int sent = amp.requestCount(CmdOutputChannel);
+    dev->setChnVolume(1, -5.0, true);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(amp.requestCount(CmdOutputChannel), sent);  // now in step: nothing to send
+}
+
+TEST_F(DeviceFixture, UnplugDuringASyncCommandEndsEveryWait)
+{
+    start();
+    amp.addFault({StandinFault::Silence, CmdSaveScene, 0, -1, 0});
+    QTimer::singleShot(2, dev.get(), [&] { dev->setSource(3); dev->setChnDelay(0, 1.0); });
+    QTimer::singleShot(6, dev.get(), [&] { amp.unplug(); });
+    const bool ok = dev->paraOperation(0, 1);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(dev->scenePresence().at(1));
+    ASSERT_TRUE(TestEnv::waitFor([&] { return !dev->isOpen(); }));
+    EXPECT_EQ(dev->queuedCount(), 0);
+    EXPECT_EQ(amp.requestCount(CmdSource), 0);
+
+    // Back on the bus: the reload shows the amplifier never took the delay, so it goes out.
+    amp.clearFaults();
+    amp.plug();
+    ASSERT_TRUE(waitLoad());
+    dev->setChnDelay(0, 1.0);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(amp.requestCount(CmdOutputChannel), 1);
+}
+
+TEST_F(DeviceFixture, ReadingTheModelDoesNotCancelACommandInFlight)
+{
+    start();
+    amp.setLatencyUs(4000);
+    QTimer::singleShot(1, dev.get(), [&] { dev->loadProuctModel(); });
+    EXPECT_TRUE(dev->paraOperation(0, 4));
+    ASSERT_TRUE(TestEnv::waitFor([&] { return dev->isProductModelLoaded(); }));
+}
