@@ -34,7 +34,8 @@ TEST(DoubleSpinBox, WritesKiloNotation)
     struct Case { double v; const char* text; };
     const Case cases[] = {
         {999.5, "999.5"}, {1000, "1K"}, {1500, "1K5"}, {12345, "12K3"},
-        {2000, "2K"}, {2050, "2K"}, {20000, "20K"}, {0, "0.0"},
+        {2000, "2K"}, {2050, "2K"}, {20000, "20K"}, {0, "0.0"}, {-1500, "-1K5"},
+        {1e16, "10000000000000000.0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(b->textFromValue(c.v), QString::fromLatin1(c.text)) << c.v;

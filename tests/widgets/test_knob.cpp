@@ -161,3 +161,20 @@ TEST(Knob, AnEmptyRangeDrawsOnlyTheDisc)
     k->setValue(7);
     EXPECT_TRUE(hasColour(render(*k), valueArc));
 }
+
+TEST(Knob, PointsWithoutADirectionOrStepAreHandled)
+{
+    auto k = makeKnob(0, 10, 1);
+    k->setValue(4);
+    QSignalSpy spy(k.get(), &Knob::valueChanged);
+    QTest::mouseClick(k.get(), Qt::LeftButton, Qt::NoModifier, k->centre());   // no angle there
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_DOUBLE_EQ(k->value(), 4.0);
+
+    k->setValue(qQNaN());
+    EXPECT_DOUBLE_EQ(k->value(), 4.0);
+
+    k->setStep(0);   // no step: the value of the angle itself
+    QTest::mouseClick(k.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 49));
+    EXPECT_NEAR(k->value(), 10.0 / 6, 1e-9);
+}

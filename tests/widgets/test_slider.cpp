@@ -2,6 +2,7 @@
 
 #include "qtprint.h"
 
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -164,4 +165,43 @@ TEST(Slider, FocusLookPropertiesReachTheHandle)
     EXPECT_EQ(s.handleImage(), QStringLiteral("://images/slider-handleIn.png"));
     s.setOrientation(Slider::Horizontal);
     EXPECT_EQ(s.handleImage(), QStringLiteral("://images/h-slider-handle.png"));
+}
+
+TEST(Slider, UnusableInputsChangeNothing)
+{
+    auto s = makeSlider(Slider::Vertical, 0, 100, 40);
+    QSignalSpy spy(s.get(), &Slider::valueChanged);
+    s->setValue(qQNaN());
+    s->setValue(qInf());
+    s->setRange(qQNaN(), 10);
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_DOUBLE_EQ(s->value(), 40.0);
+    EXPECT_DOUBLE_EQ(s->maximum(), 100.0);
+
+    // Tick intervals that would never reach the maximum (or draw a tick per unit of a huge
+    // range) are not drawn; painting still finishes and shows the slider.
+    for (double interval : {0.0, -5.0, 1e-9}) {
+        s->setTickInterval(interval);
+        QImage img(s->size(), QImage::Format_ARGB32);
+        img.fill(Qt::black);
+        s->render(&img);
+        EXPECT_NE(img.pixelColor(s->handleRect().center()), QColor(Qt::black)) << interval;
+    }
+}
+
+TEST(Slider, DisabledSliderIsShaded)
+{
+    auto s = makeSlider(Slider::Vertical, 0, 100, 40);
+    auto render = [&] {
+        QImage img(s->size(), QImage::Format_ARGB32);
+        img.fill(Qt::black);
+        s->render(&img);
+        return img.pixelColor(s->handleRect().center());
+    };
+    const QColor enabled = render();
+    s->setEnabled(false);
+    const QColor disabled = render();
+    EXPECT_LT(disabled.lightness(), enabled.lightness());
+    s->setDisabledShading(false);
+    EXPECT_EQ(render(), enabled);
 }
