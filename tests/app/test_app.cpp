@@ -1,17 +1,20 @@
 #include "app/configmanger.h"
 #include "app/demooption.h"
 #include "app/instanceguard.h"
+#include "app/sliderfocuslook.h"
 #include "app/sysmanager.h"
 #include "app/translation.h"
 #include "common/testenv.h"
 #include "widgets/appmetrics.h"
 #include "widgets/dialogprompt.h"
+#include "widgets/slider.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLockFile>
+#include <QPixmap>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -148,6 +151,20 @@ TEST(QSingleApplication, SecondStartWarnsAndQuitsWhileTheFirstRaisesItsWindow)
     ASSERT_TRUE(first.waitForFinished(15000));
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(first.readAllStandardOutput()).trimmed(), QStringLiteral("raised"));
+}
+
+TEST(SliderFocusLook, TheProgramsSliderTakesTheHandleImageOfItsFocusState)
+{
+    Slider vertical;
+    vertical.setOrientation(Slider::Vertical);
+    Slider horizontal;
+    horizontal.setOrientation(Slider::Horizontal);
+    SliderFocusLook::apply(&vertical, &horizontal);
+    EXPECT_EQ(vertical.handleImage(), QStringLiteral("://images/slider-handle.png"));
+    EXPECT_EQ(horizontal.handleImage(), QStringLiteral("://images/h-slider-handleIn.png"));
+    for (const char* image : {"://images/slider-handle.png", "://images/slider-handleIn.png",
+                              "://images/h-slider-handle.png", "://images/h-slider-handleIn.png"})
+        EXPECT_FALSE(QPixmap(QString::fromLatin1(image)).isNull()) << image;
 }
 
 // ---- Translations ------------------------------------------------------------------------
