@@ -126,7 +126,7 @@ int eqSlopeFromEnable(double enable)
 }
 
 EQBandFilter::EQBandFilter(int slot, const EQBandSource* source, const EQPlotGeometry* geometry)
-    : m_slot(slot), m_source(source), m_geometry(geometry)
+    : m_slot(slot), m_source(source), m_geometry(geometry ? geometry : &EQPlotGeometry::instance())
 {
 }
 

@@ -41,7 +41,8 @@ int eqSlopeFromEnable(double enable);
 class EQBandFilter
 {
 public:
-    EQBandFilter(int slot, const EQBandSource* source, const EQPlotGeometry* geometry);
+    // geometry null: the shared EQPlotGeometry::instance().
+    EQBandFilter(int slot, const EQBandSource* source, const EQPlotGeometry* geometry = nullptr);
 
     int slot() const { return m_slot; }
 

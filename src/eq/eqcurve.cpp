@@ -6,10 +6,10 @@
 #include <cmath>
 
 EQCurve::EQCurve(int channelId, const EQBandSource* source, const EQPlotGeometry* geometry)
-    : m_channelId(channelId), m_source(source), m_geometry(geometry)
+    : m_channelId(channelId), m_source(source), m_geometry(geometry ? geometry : &EQPlotGeometry::instance())
 {
     for (int slot = 0; slot < EQSlot::Count; ++slot) {
-        m_filters[slot] = std::make_unique<EQBandFilter>(slot, source, geometry);
+        m_filters[slot] = std::make_unique<EQBandFilter>(slot, source, m_geometry);
         const qreal side = EQSlot::isCrossover(slot) ? 7.0 : 11.0;
         m_handleRects[slot] = QRectF(0.0, 0.0, side, side);
     }
@@ -63,6 +63,7 @@ void EQCurve::resize()
     m_total.resize(n);
     for (int slot = 0; slot < EQSlot::Count; ++slot) {
         m_filters[slot]->resize(n);
+        m_filters[slot]->updateHandle();
         const qreal side = EQSlot::isCrossover(slot) ? 7.0 : 11.0;
         m_handleRects[slot] = QRectF(0.0, 0.0, side, side);
         placeHandleRect(slot);

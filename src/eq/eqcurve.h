@@ -21,7 +21,8 @@ public:
     // Drag events between two full refreshes while a band is dragged.
     static constexpr int kDragPeriod = 15;
 
-    EQCurve(int channelId, const EQBandSource* source, const EQPlotGeometry* geometry);
+    // geometry null: the shared EQPlotGeometry::instance().
+    EQCurve(int channelId, const EQBandSource* source, const EQPlotGeometry* geometry = nullptr);
 
     int channelId() const { return m_channelId; }
 
@@ -50,7 +51,8 @@ public:
     void recomputeDirty();
     // Every slot: handle, response and handle rectangle; then the total.
     void recomputeAll();
-    // After a geometry change: every response and the total get plotWidth points.
+    // After a geometry change: every response and the total get plotWidth points, every
+    // handle is placed anew.
     void resize();
     // Sum of the responses of the enabled slots; all-pass bands (types 8 and 9) are left out.
     void rebuildTotal();

@@ -144,6 +144,9 @@ TEST_F(EQCurveTest, GeometryChangeResizesEverything)
     EXPECT_EQ(curve.filter(17).response().size(), 1200u);
     EXPECT_NEAR(curve.total()[gridIndex(1000)].y(), 30, 1);
     EXPECT_EQ(curve.total()[1199].x(), 1199);
+    // Handles follow the wider plot.
+    EXPECT_FLOAT_EQ(float(curve.filter(17).handle().x()), geometry.freqToX(1000));
+    EXPECT_EQ(curve.handleRect(17).center(), curve.filter(17).handle());
 }
 
 TEST_F(EQCurveTest, ValuesThatAreNotNumbersStayHarmless)
