@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
+
 namespace {
 // How long the engine's destructor waits for each of its threads to stop.
 int threadStopMs() { return Timing::ms(HidDevice::kReadTimeoutMs) + 2000; }
@@ -66,6 +70,11 @@ void DataReader::stop()
 
 void DataReader::run()
 {
+#ifdef Q_OS_LINUX
+    // Timed waits of this thread end when asked, not up to 50 us later: replies that are
+    // due at a set time (a device's latency) are taken up at once.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
     while (m_running) {
         HidDevicePtr dev;
         {
