@@ -1,6 +1,7 @@
 #include "usb/hidwatcher.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -220,7 +221,10 @@ void HidWatcher::startMonitor()
         qDebug("HidWatcher: udev unavailable, no hot-plug notices");
         return;
     }
-    m_monitor = udev_monitor_new_from_netlink(m_udev, "udev");
+    // Events processed by udev (permissions applied) when its daemon runs; the kernel's own
+    // events otherwise (containers, minimal systems).
+    const bool daemon = QFileInfo::exists(QStringLiteral("/run/udev/control"));
+    m_monitor = udev_monitor_new_from_netlink(m_udev, daemon ? "udev" : "kernel");
     if (!m_monitor || udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "hidraw", nullptr) < 0
         || udev_monitor_enable_receiving(m_monitor) < 0) {
         qDebug("HidWatcher: cannot monitor hidraw devices");
