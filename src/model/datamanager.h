@@ -1,0 +1,212 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class DSPDevice;
+class OutputChannel;
+
+// The one object every page reads and changes the amplifier's parameters through. It holds
+// no parameter values: reads go to the current device object (the one the device manager
+// has made current), changes go to that object's setters, which update the parameter
+// image and send the command. What it adds is the interface state that spans pages (the
+// 16 output channels, the selected channel, the link group that EQ and crossover edits
+// apply to, the EQ mode), the rule that spreads one edit over the link group, and the
+// change signals every widget listens to, the device's own signals relayed.
+//
+// Without a current device every change is a silent no-op and every getter gives 0/false.
+class DataManager : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kChannelCount = 16;
+    static constexpr int kEQBandCount = 31;
+    static constexpr int kHighPassBand = 31;
+    static constexpr int kLowPassBand = 32;
+    static constexpr double kCrossoverGainMin = -48.0;
+    static constexpr double kCrossoverGainMax = 0.0;
+    static constexpr double kDelayMax = 15.0;
+
+    // Creates the single object when none exists (later calls do nothing) and returns it.
+    // The device manager and its device objects must exist already: their signals are
+    // relayed from here on. When the settings manager exists, the EQ mode it reads is
+    // taken over (its eqTypeLoaded signal is connected to setEQType).
+    static DataManager* createInstance(QObject* parent);
+    // The single object, or null before createInstance (and after it was destroyed).
+    static DataManager* instance();
+    ~DataManager() override;
+
+    // The device every call goes to (null when the device manager has none).
+    DSPDevice* currentDevice() const;
+
+    // ---- channels and selection --------------------------------------------------------
+    OutputChannel* channel(int index) const;
+    QList<OutputChannel*> channels() const { return m_channels; }
+    OutputChannel* selectedChannel() const { return m_selectedChannel; }
+    QList<OutputChannel*> eqChannels() const { return m_eqChannels; }
+    void setSelectedChannel(OutputChannel* pChn);
+    void selectChannel(int index);
+    // Null entries, duplicates and channels of another manager are left out.
+    void setEQChannels(const QList<OutputChannel*>& list);
+
+    // ---- EQ limits and mode ------------------------------------------------------------
+    double eqGainMin() const { return m_eqGainMin; }
+    double eqGainMax() const { return m_eqGainMax; }
+    double eqFreqMin() const { return m_eqFreqMin; }
+    double eqFreqMax() const { return m_eqFreqMax; }
+    double eqQMin() const { return m_eqQMin; }
+    double eqQMax() const { return m_eqQMax; }
+    static int eqBandCount() { return kEQBandCount; }
+    // The third-octave series 20 .. 20000 Hz, one frequency per EQ band.
+    static const QList<int>& geqFrequencies();
+
+    // 0 PEQ, 1 GEQ.
+    int eqType() const { return m_eqType; }
+
+    // ---- EQ and crossover edits on the link group --------------------------------------
+    void setEQGain(int band, qreal gain);
+    void setEQFrequency(int band, int freq, bool = true);
+    void setEQQValue(int band, qreal q);
+    void setEQEnabled(int band, qreal value);
+    void setEQFilterType(int band, int type);
+    void setEQBand(int chnIndex, int band, int freq, qreal gain, qreal q, int enable, bool send);
+    void resetEQ();
+    void setChnBypass(int nChnId, bool bypass);
+
+    double getEQGain(int nChnId, int band) const;
+    double getEQQValue(int nChnId, int band) const;
+    int getEQFrequency(int nChnId, int band) const;
+    int getEQFilterType(int nChnId, int band) const;
+    double getEQEnabled(int nChnId, int band) const;
+    double getEQTypeValue(int nChnId, int band) const;
+    bool isChnBypass(int nChnId) const;
+
+    // ---- output settings ---------------------------------------------------------------
+    void setSwControl(int nChnId, int type);
+    void setChnVolume(int nChnId, qreal volume, bool outputEnable);
+    void setChnDelay(int nChnId, qreal delay, bool notifyDelta);
+    void shiftChnDelays(const QList<int>& chnIds, float delta);
+    void setChnPhase(int nChnId, qreal phase);
+
+    double getChnVolume(int nChnId) const;
+    double getChnDelay(int nChnId) const;
+    bool isOutputEnabled(int nChnId) const;
+    double getChnPhase(int nChnId) const;
+    int getSpeakerType(int nChnId) const;
+    int getSpeakerExtra(int nChnId) const;
+
+    // ---- inputs, mixing and sources ----------------------------------------------------
+    void setInputVolume(int inChn, qreal vol);
+    void setInputVolume(int outChn, int inChn, qreal vol);
+    double getInputVolume(int inChn) const;
+    double getInputVolume(int outChn, int inChn) const;
+    void setInputEnableMask(int mask);
+    void setInputEnableMask(int outChnId, int mask);
+    bool isInputEnabled(int inChn) const;
+    bool isInputEnabled(int outChn, int inChn) const;
+    void setRelay(int index, int on);
+    bool isRelayOn(int index) const;
+    void setSource(int src);
+    int getSource() const;
+    void setSourcePriority(int priority);
+    int getSourcePriority() const;
+    void setSubChn(int chn);
+    void setSubGain(float gain);
+    int getSubChn() const;
+    float getSubGain() const;
+    bool isSubEnabled() const;
+
+    // Master levels in percent: 0 % is -40 dB, 100 % is +6 dB.
+    void setMainVolumePercent(qreal percent, bool sw);
+    void setSourceVolumePercent(qreal percent, bool sw);
+    qreal getMainVolumePercent() const;
+    qreal getSourceVolumePercent() const;
+    bool getMainSwitch() const;
+    bool getSourceSwitch() const;
+    static double percentToDb(qreal percent);
+    static qreal dbToPercent(double db);
+
+    // ---- scenes and device actions -----------------------------------------------------
+    bool saveScene(int pos);
+    bool loadScene(int pos);
+    bool deleteScene(int pos);
+    bool setDefaultScene(int pos);
+    // Writes len bytes of a scene image to position pos (pos < 0: into the current image).
+    bool writeScene(const char* buf, int len, int pos);
+    // Saves the current settings into position pos with the six-part transfer.
+    bool saveCurrentToScene(int pos);
+    // Reads the scene image of position pos (pos < 0: the current scene part).
+    bool readScene(char* buf, int len, int pos) const;
+    QList<bool> scenePresence() const;
+    int getDefaultScene() const;
+    int loadedScene() const;
+    int sceneImageSize() const;
+    QByteArray sceneImage() const;
+    QString sceneFileSuffix() const;
+
+    bool factoryReset();
+    bool firmwareUpgrde();
+    bool remoteFirmwareUpgrade();
+    // Reads the whole parameter image again; ends in dspParamLoaded().
+    void loadDspConfigs();
+    void setRemoteTime(int ms);
+    int getRemoteTime() const;
+
+    // ---- identity of the current device ------------------------------------------------
+    bool isOpen() const;
+    bool isModified() const;
+    int devType() const;
+    int productId() const;
+    quint32 productCode() const;
+    QString versionText() const;
+
+public slots:
+    // Stores the mode (0 PEQ, 1 GEQ; other values are ignored) and emits eqTypeChanged()
+    // only when it differs.
+    void setEQType(int type);
+    void startLoadSubInfo();
+    void startLoadProductModel();
+    void startLoadDevInfo();
+
+signals:
+    void dspParamLoaded();
+    void eqChannelChanged();
+    void eqParamChanged();
+    void eqTypeChanged();
+    void speakerTypeChanged();
+    void sourceChanged();
+    void paramStateChanged();
+    void selectedChannelChanged(OutputChannel* pChn);
+    void mixChnLoad();
+    void subChnChanged();
+    void chnDelayChanged(int nChnId);
+    void chnPhaseChanged(int nChnId);
+    void chnDelayDeltaChanged(int nChnId, qreal delta);
+    void outputEnableChanged();
+    void connectStateChanged();
+    void processChanged(int);
+    void inputEnableChanged(int outChnId);
+    void inputVolChanged(int outChn, int inChn, int src);
+    void dataError();
+
+private slots:
+    void doDspParamLoaded();
+
+private:
+    explicit DataManager(QObject* parent);
+    void relayDevice(DSPDevice* dev);
+    static bool validChannel(int id) { return id >= 0 && id < kChannelCount; }
+
+    QList<OutputChannel*> m_channels;
+    QList<OutputChannel*> m_eqChannels;
+    OutputChannel* m_selectedChannel = nullptr;
+    const double m_eqGainMin = -12.0;
+    const double m_eqGainMax = 12.0;
+    const double m_eqFreqMin = 20.0;
+    const double m_eqFreqMax = 20000.0;
+    const double m_eqQMin = 0.7;
+    const double m_eqQMax = 9.0;
+    int m_eqType = 0;
+};
