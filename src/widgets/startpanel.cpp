@@ -108,6 +108,12 @@ StartPanel::StartPanel(QWidget* parent)
     DevManager* manager = DevManager::instance();
     connect(manager, &DevManager::DspDevChanged, this, &QWidget::close);
     connect(manager, &DevManager::DspDevDataError, this, &QWidget::close);
+    // An amplifier that opens (or goes away) switches between the gallery and the
+    // open-device view at once.
+    for (int family = 0; family < 2; ++family) {
+        if (DSPDevice* dev = manager->device(family))
+            connect(dev, &DSPDevice::connectStateChanged, this, qOverload<>(&QWidget::update));
+    }
 }
 
 StartPanel::~StartPanel()
