@@ -2,6 +2,7 @@
 #include "devicefixture.h"
 
 #include "app/configmanger.h"
+#include "app/timing.h"
 #include "usb/datatransfer.h"
 
 #include <QFile>
@@ -27,6 +28,11 @@ protected:
     void SetUp() override
     {
         DeviceFixture::SetUp();
+        // The stand-in reboots in real time while the flow's waits are scaled: keep the
+        // 15 s watchdog well above a reboot even on a loaded (or sanitized) build.
+        m_scale = Timing::scale();
+        Timing::setScale(0.05);
+        amp.setRebootTime(20);
         ConfigManger::createInstance(nullptr);
         ConfigManger::instance()->setDebugMode(false);
         StandinConfig cfg = amp.config();
@@ -38,6 +44,7 @@ protected:
     {
         ConfigManger::instance()->setDebugMode(false);
         DeviceFixture::TearDown();
+        Timing::setScale(m_scale);
     }
 
     // The device loaded, with its model name read.
@@ -58,6 +65,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    double m_scale = 1.0;
 };
 
 const char* kInvalid = "Invaid package ! Please select the correct upgrade file";
