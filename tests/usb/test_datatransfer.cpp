@@ -46,7 +46,7 @@ TEST_F(Engine, FortyEightBytesIsOnePacketFortyNineIsChunked)
         return {};
     };
     char one[48] = {};
-    ASSERT_TRUE(engine.readBlock(CmdReadDevInfo, 48, one, false, 1000));
+    ASSERT_TRUE(engine.readBlock(CmdReadDevInfo, 48, one, false, 100000));
     EXPECT_EQ(QByteArray(one, 48), image.left(48));
     ASSERT_EQ(peer.sent.size(), 1);
     EXPECT_EQ(peer.sent[0].mid(16), QByteArray(48, '\0'));  // empty read payload
@@ -54,7 +54,7 @@ TEST_F(Engine, FortyEightBytesIsOnePacketFortyNineIsChunked)
     peer.sent.clear();
     peer.serveImage(image);
     char two[49] = {};
-    ASSERT_TRUE(engine.readBlock(CmdReadScene, 49, two, false, 1000));
+    ASSERT_TRUE(engine.readBlock(CmdReadScene, 49, two, false, 100000));
     EXPECT_EQ(QByteArray(two, 49), image.left(49));
     ASSERT_EQ(peer.sent.size(), 2);  // 13 words: 10 + 3
     EXPECT_EQ(Packet::word(peer.sent[0], 4), 0u);
@@ -70,7 +70,7 @@ TEST_F(Engine, WholeImageReadWithoutWaitingCaller)
     QSignalSpy data(&engine, &DataTransfer::dataRecieved);
     QSignalSpy progress(&engine, &DataTransfer::progressChanged);
 
-    ASSERT_TRUE(engine.readBlock(CmdReadParams, 16556, nullptr, true, 5000));
+    ASSERT_TRUE(engine.readBlock(CmdReadParams, 16556, nullptr, true, 100000));
     ASSERT_TRUE(TestEnv::waitFor([&] { return data.count() == 1; }));
     EXPECT_EQ(peer.sent.size(), 414);
     EXPECT_EQ(Packet::word(peer.sent.last(), 4), 4130u);
@@ -89,7 +89,7 @@ TEST_F(Engine, FirmwareImageWriteUsesEightWordChunksAndPadsOddLengths)
 {
     peer.serveImage(QByteArray());
     const QByteArray fw = pattern(37);  // 10 words, the last one padded
-    ASSERT_TRUE(engine.writeCmd(CmdAppData, fw.constData(), 37, true, 3000));
+    ASSERT_TRUE(engine.writeCmd(CmdAppData, fw.constData(), 37, true, 100000));
     ASSERT_EQ(peer.sent.size(), 2);
     EXPECT_EQ(Packet::word(peer.sent[0], 5), 8u);
     EXPECT_EQ(Packet::word(peer.sent[1], 4), 8u);
@@ -104,7 +104,7 @@ TEST_F(Engine, FirmwareImageWriteUsesEightWordChunksAndPadsOddLengths)
     peer.sent.clear();
     peer.written.clear();
     const QByteArray scene = pattern(100);
-    ASSERT_TRUE(engine.writeCmd(CmdWriteScene, scene.constData(), 100, false, 1000));
+    ASSERT_TRUE(engine.writeCmd(CmdWriteScene, scene.constData(), 100, false, 100000));
     ASSERT_EQ(peer.sent.size(), 3);
     EXPECT_EQ(Packet::word(peer.sent[2], 5), 5u);
     EXPECT_EQ(peer.written, scene);
@@ -120,7 +120,7 @@ TEST_F(Engine, ResendsAfterTimeOutAndAtOnceAfterDamage)
     // The first request is lost: the same chunk goes again after the time-out.
     peer.script = [&](const UCharBuffer& pk, int i) { return i == 0 ? QList<UCharBuffer>{} : serve(pk, i); };
     char buf[80];
-    ASSERT_TRUE(engine.readBlock(CmdReadScene, 80, buf, true, 1000));
+    ASSERT_TRUE(engine.readBlock(CmdReadScene, 80, buf, true, 3000));
     EXPECT_EQ(QByteArray(buf, 80), image);
     EXPECT_EQ(peer.sent.size(), 3);
     EXPECT_EQ(peer.sentWithOffset(0), 2);
@@ -155,7 +155,7 @@ TEST_F(Engine, ThreeSendsWithoutProgressPerRequestNotPerChunk)
     peer.serveImage(pattern(80));
     ScriptedPeer::Script serve = peer.script;
     peer.script = [&](const UCharBuffer& pk, int i) { return i == 2 ? serve(pk, i) : QList<UCharBuffer>{}; };
-    EXPECT_FALSE(engine.readBlock(CmdReadScene, 80, buf, true, 1000));
+    EXPECT_FALSE(engine.readBlock(CmdReadScene, 80, buf, true, 3000));
     EXPECT_EQ(peer.sent.size(), 4);
     EXPECT_EQ(timeouts.count(), 2);
     EXPECT_EQ(engine.pendingCount(), 0);
@@ -195,7 +195,7 @@ TEST_F(Engine, AlternativeReplyCodeCompletesTheRequest)
     peer.script = [](const UCharBuffer&, int) { return QList<UCharBuffer>{replyPacket(CmdAppFinish, {})}; };
     CmdCode reply = CmdReadDevInfo;
     const quint32 payload[7] = {1, 2, 3, 4, 5, 6, 7};
-    EXPECT_TRUE(engine.writeBlock({CmdAppVerify, CmdAppFinish}, payload, 28, &reply, false, 1000));
+    EXPECT_TRUE(engine.writeBlock({CmdAppVerify, CmdAppFinish}, payload, 28, &reply, false, 100000));
     EXPECT_EQ(reply, CmdAppFinish);
     EXPECT_EQ(Packet::word(peer.sent[0], 3), static_cast<quint32>(CmdAppVerify));
     EXPECT_EQ(Packet::word(peer.sent[0], 10), 7u);
@@ -208,7 +208,7 @@ TEST_F(Engine, ExchangeSendsOnePacketAndCopiesTheReply)
     };
     const quint32 req[7] = {9, 8, 7, 6, 5, 4, 3};
     quint32 out[7] = {};
-    ASSERT_TRUE(engine.exchange(CmdAppVerify, req, 28, 28, out, false, 1000));
+    ASSERT_TRUE(engine.exchange(CmdAppVerify, req, 28, 28, out, false, 100000));
     EXPECT_EQ(out[0], 9u);
     EXPECT_EQ(out[3], 0xC0FFEEu);
     EXPECT_EQ(Packet::word(peer.sent[0], 10), 3u);

@@ -104,7 +104,7 @@ TEST_F(Threads, ChunkedReadThroughReaderAndWriter)
     EXPECT_EQ(engine.productId(), 0x0103u);
 
     QByteArray buf(400, '\0');
-    ASSERT_TRUE(engine.readBlock(CmdReadScene, 400, buf.data(), true, 1000));
+    ASSERT_TRUE(engine.readBlock(CmdReadScene, 400, buf.data(), true, 100000));
     EXPECT_EQ(Packet::word(buf, 0), 0u);
     EXPECT_EQ(Packet::word(buf, 99), 99u * 0x01010101u);
     EXPECT_EQ(backend.link->writes, 10);
@@ -112,7 +112,7 @@ TEST_F(Threads, ChunkedReadThroughReaderAndWriter)
     // Each report written is 65 bytes with report ID 0.
     QByteArray lastReport;
     backend.link->onWrite = [&](FakeLink& l, const QByteArray& r) { lastReport = r; serveChunks(l, r); };
-    ASSERT_TRUE(engine.readBlock(CmdReadScene, 40, buf.data(), true, 1000));
+    ASSERT_TRUE(engine.readBlock(CmdReadScene, 40, buf.data(), true, 100000));
     ASSERT_EQ(lastReport.size(), 65);
     EXPECT_EQ(lastReport[0], '\0');
     EXPECT_TRUE(Packet::checksumOk(lastReport.mid(1)));

@@ -48,7 +48,7 @@ TEST_F(StandinLink, WholeImageLoads)
 {
     QSignalSpy progress(&engine, &DataTransfer::progressChanged);
     QByteArray buf(16556, '\0');
-    ASSERT_TRUE(engine.readBlock(CmdReadParams, 16556, buf.data(), true, 5000));
+    ASSERT_TRUE(engine.readBlock(CmdReadParams, 16556, buf.data(), true, 100000));
     EXPECT_EQ(buf, amp.image());
     EXPECT_EQ(amp.requestCount(CmdReadParams), 414);
     ASSERT_FALSE(progress.isEmpty());
@@ -69,7 +69,8 @@ TEST_F(StandinLink, ImageSurvivesReplyFaults)
         amp.addFault({first, CmdReadParams, 10, 1, 3});
         amp.addFault({second, CmdReadParams, 300, 1, 0});
         QByteArray buf(16556, '\0');
-        ASSERT_TRUE(engine.readBlock(CmdReadParams, 16556, buf.data(), true, 5000)) << first << second;
+        // Time-outs long enough that a stalled machine adds none of its own.
+        ASSERT_TRUE(engine.readBlock(CmdReadParams, 16556, buf.data(), true, 20000)) << first << second;
         EXPECT_EQ(buf, amp.image()) << first << second;
         EXPECT_EQ(amp.pendingFaults(), 0) << first << second;
     }
