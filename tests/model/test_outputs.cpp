@@ -192,7 +192,16 @@ TEST_F(ModelTest, LoadSequenceRedrawsThenAsksForSubMixAndModel)
     QObject::connect(dev16.get(), &DSPDevice::modeInfoLoaded, [&] { tModel = clock.elapsed(); order << "model"; });
 
     ASSERT_TRUE(TestEnv::waitFor([&] { return tMix >= 0 && tModel >= 0; }));
-    EXPECT_EQ(order, (QStringList{"loaded", "eq", "source", "mix", "model"}));
+    // The replies may come back in either order (the sub-mix block is several chunks); the
+    // requests go out sub mix first.
+    EXPECT_EQ(order.mid(0, 3), (QStringList{"loaded", "eq", "source"}));
+    EXPECT_EQ(order.size(), 5);
+    QList<quint32> reads;
+    for (const auto& r : amp.requestLog()) {
+        if (r.command == CmdReadProductModel || (r.command == CmdReadSubMix && reads.isEmpty()))
+            reads.append(r.command);
+    }
+    EXPECT_EQ(reads, (QList<quint32>{CmdReadSubMix, CmdReadProductModel}));
     EXPECT_EQ(early, 0);
     EXPECT_GE(tMix, Timing::ms(500) - 1);
     EXPECT_GE(tModel, Timing::ms(1500) - 1);
