@@ -237,3 +237,34 @@ TEST(DevicePlain, WordSumAddsWholeLittleEndianWords)
     EXPECT_EQ(DSPDevice::wordSum(two, 8), 0x12345679u);
     EXPECT_EQ(DSPDevice::wordSum(nullptr, 8), 0u);
 }
+
+TEST_F(DeviceFixture, SubMixEditsSendTheWholeRecord)
+{
+    start();
+    dev->loadSubChnMix();
+    ASSERT_TRUE(TestEnv::waitFor([&] { return dev->subMixBlock() == amp.subMixBlock(); }));
+    dev->setSubChn(3);
+    dev->setSubChn(5);       // no such channel: nothing
+    dev->setSubGain(0.5f);
+    dev->setSubGain(7.0f);   // clamped to 1.0
+    dev->setSubGain(-1.0f);  // clamped to 0.0: switches the sub off
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(amp.requestCount(CmdSubMix), 4);
+    const QByteArray block = dev->subMixBlock();
+    EXPECT_EQ(dev->getSubChn(), 3);
+    EXPECT_EQ(dev->getSubGain(), 0.0f);
+    EXPECT_FALSE(dev->isSubEnabled());
+    EXPECT_EQ(amp.lastPayload(CmdSubMix).left(28), block.mid(4, 28));
+    EXPECT_EQ(amp.subMixBlock().mid(4, 28), block.mid(4, 28));
+    const auto log = amp.requestLog();
+    QList<QByteArray> sent;
+    for (const auto& r : log)
+        if (r.command == CmdSubMix)
+            sent.append(r.payload);
+    ASSERT_EQ(sent.size(), 4);
+    EXPECT_EQ(i32At(sent[0], 4), 3);
+    EXPECT_EQ(f32At(sent[1], 0), 1.0f);
+    EXPECT_EQ(f32At(sent[1], 8), 0.5f);
+    EXPECT_EQ(f32At(sent[2], 8), 1.0f);
+    EXPECT_EQ(f32At(sent[3], 0), 0.0f);
+}
