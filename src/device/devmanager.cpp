@@ -26,6 +26,8 @@ DevManager* DevManager::instance()
     return g_instance;
 }
 
+DevManager* DevManager::existingInstance() { return g_instance; }
+
 DevManager::DevManager(QObject* parent)
     : QObject(parent)
     , m_devInfo(defaultRecord())

@@ -21,6 +21,8 @@ class DevManager : public QObject
 public:
     // The process's manager; created on first use when the application has not made one.
     static DevManager* instance();
+    // The process's manager if one exists; never creates one.
+    static DevManager* existingInstance();
 
     // The first manager made becomes instance(); it stays so until destroyed (tests make
     // their own around each case).

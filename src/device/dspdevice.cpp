@@ -271,7 +271,7 @@ DSPDevice::DSPDevice(QObject* parent)
 DSPDevice::~DSPDevice()
 {
     CommandQueue::deviceGone(this);
-    if (DevManager* mgr = DevManager::instance())
+    if (DevManager* mgr = DevManager::existingInstance())
         mgr->unregisterDevice(this);
     // The engine (a child) goes before the handle, so no thread uses it any more.
     delete m_transfer;
