@@ -303,8 +303,9 @@ void DataTransfer::doDataRecieved(UCharBuffer dat, bool bError, quint32 PID)
     const uchar* p = reinterpret_cast<const uchar*>(dat.constData());
 
     if (req->chunked) {
-        const quint32 offset = Packet::getWord(p + 16);
-        const quint32 count = Packet::getWord(p + 20);
+        // Bounds-checked: a short (damaged) packet may not even hold the header.
+        const quint32 offset = Packet::word(dat, 4);
+        const quint32 count = Packet::word(dat, 5);
         if (!damaged && offset != static_cast<quint32>(req->done))
             return;  // a stale or foreign chunk: the timer keeps running
         if (!damaged) {

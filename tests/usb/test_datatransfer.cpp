@@ -355,6 +355,12 @@ TEST_F(Engine, RepliesForNothingPendingAreIgnored)
     EXPECT_EQ(data.count(), 0);
     EXPECT_NE(engine.pending(CmdReadDevInfo), nullptr);
     EXPECT_EQ(peer.sent.size(), 2);  // the damaged one was resent
+
+    // A chunked request meets a report that ends right after the command word.
+    ASSERT_TRUE(engine.readBlock(CmdReadScene, 100, nullptr, true, -1));
+    engine.doDataRecieved(replyPacket(CmdReadScene, {0, 10}).left(17), true, 0x0103);
+    EXPECT_EQ(peer.sent.size(), 4);
+    EXPECT_EQ(engine.pending(CmdReadScene)->done, 0);
 }
 
 TEST_F(Engine, DeviceGoingAwayEndsEveryWait)
