@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -520,6 +521,73 @@ void DSPDevice::setSubGain(float gain)
     std::memcpy(m_subMix.data() + 4, rec.constData(), 28);
     qDebug() << Q_FUNC_INFO << gain;
 }
+
+// ---- microphone ---------------------------------------------------------------------------------
+
+namespace {
+constexpr int kMicOnWord = 12;
+constexpr int kMicFilterWord = 17;  // 7 filters of 5 words: enable/slope, frequency, gain, Q, type
+} // namespace
+
+float DSPDevice::blockF32(int word) const { return qFromLittleEndian<float>(m_subMix.constData() + 4 * word); }
+
+bool DSPDevice::isMicOn() const { return qFromLittleEndian<qint32>(m_subMix.constData() + 4 * kMicOnWord) == 1; }
+float DSPDevice::getMicVolume() const { return blockF32(13); }
+float DSPDevice::getMicEcho() const { return blockF32(14); }
+float DSPDevice::getMicTreble() const { return blockF32(15); }
+float DSPDevice::getMicBass() const { return blockF32(16); }
+
+void DSPDevice::setMicOn(bool on)
+{
+    QByteArray rec = m_subMix.mid(4 * kMicOnWord, 20);
+    qToLittleEndian<qint32>(on ? 1 : 0, rec.data());
+    postCmd(CmdMicSettings, rec.constData(), int(rec.size()));
+    std::memcpy(m_subMix.data() + 4 * kMicOnWord, rec.constData(), 4);
+    emit micChanged();
+}
+
+void DSPDevice::setMicLevel(int word, float dB)
+{
+    if (std::isnan(dB))
+        return;
+    dB = qBound(-12.0f, dB, 12.0f);
+    QByteArray rec = m_subMix.mid(4 * kMicOnWord, 20);
+    qToLittleEndian<float>(dB, rec.data() + 4 * (word - kMicOnWord));
+    postCmd(CmdMicSettings, rec.constData(), int(rec.size()));
+    qToLittleEndian<float>(dB, m_subMix.data() + 4 * word);
+    emit micChanged();
+}
+
+void DSPDevice::setMicVolume(float dB) { setMicLevel(13, dB); }
+void DSPDevice::setMicEcho(float dB) { setMicLevel(14, dB); }
+void DSPDevice::setMicTreble(float dB) { setMicLevel(15, dB); }
+void DSPDevice::setMicBass(float dB) { setMicLevel(16, dB); }
+
+void DSPDevice::setMicFilterWord(int f, int index, float value)
+{
+    if (unsigned(f) > 6 || !std::isfinite(value))
+        return;
+    const int base = kMicFilterWord + 5 * f;
+    QByteArray rec(48, '\0');
+    qToLittleEndian<qint32>(f, rec.data() + 4);
+    for (int i = 0; i < 4; ++i)
+        qToLittleEndian<float>(i == index ? value : blockF32(base + i), rec.data() + 16 + 4 * i);
+    qToLittleEndian<float>(f < 5 ? 0.0f : f == 5 ? 3.0f : 4.0f, rec.data() + 32);
+    const CmdCode cmd = f < 5 ? CmdMicEQBand : f == 5 ? CmdMicHighPass : CmdMicLowPass;
+    postCmd(cmd, rec.constData(), int(rec.size()));
+    qToLittleEndian<float>(value, m_subMix.data() + 4 * (base + index));
+    emit micEQChanged(f);
+}
+
+void DSPDevice::setMicEQSlope(int f, int code) { setMicFilterWord(f, 0, float(code)); }
+void DSPDevice::setMicEQFreq(int f, float hz) { setMicFilterWord(f, 1, hz); }
+void DSPDevice::setMicEQGain(int f, float dB) { setMicFilterWord(f, 2, dB); }
+void DSPDevice::setMicEQQ(int f, float q) { setMicFilterWord(f, 3, q); }
+
+float DSPDevice::getMicEQSlope(int f) const { return unsigned(f) > 6 ? 0.0f : blockF32(kMicFilterWord + 5 * f); }
+float DSPDevice::getMicEQFreq(int f) const { return unsigned(f) > 6 ? 0.0f : blockF32(kMicFilterWord + 5 * f + 1); }
+float DSPDevice::getMicEQGain(int f) const { return unsigned(f) > 6 ? 0.0f : blockF32(kMicFilterWord + 5 * f + 2); }
+float DSPDevice::getMicEQQ(int f) const { return unsigned(f) > 6 ? 0.7f : blockF32(kMicFilterWord + 5 * f + 3); }
 
 QString DSPDevice::productModelString() const
 {

@@ -50,6 +50,25 @@ public:
     int getSubChn() const;
     float getSubGain() const;
     bool isSubEnabled() const;
+    // Microphone (words 12-16 and the seven filters of the block); each edit is queued.
+    void setMicOn(bool on);
+    void setMicVolume(float dB);
+    void setMicEcho(float dB);
+    void setMicTreble(float dB);
+    void setMicBass(float dB);
+    bool isMicOn() const;
+    float getMicVolume() const;
+    float getMicEcho() const;
+    float getMicTreble() const;
+    float getMicBass() const;
+    void setMicEQFreq(int f, float hz);
+    void setMicEQGain(int f, float dB);
+    void setMicEQQ(int f, float q);
+    void setMicEQSlope(int f, int code);
+    float getMicEQFreq(int f) const;
+    float getMicEQGain(int f) const;
+    float getMicEQQ(int f) const;
+    float getMicEQSlope(int f) const;
     QByteArray subMixBlock() const { return m_subMix; }
     QByteArray devInfo() const { return m_devInfo; }
     bool isDevInfoLoaded() const { return m_devInfoLoaded; }
@@ -219,6 +238,9 @@ private:
     friend class CommandQueue;
     void customEvent(QEvent* event) override;
     void acceptDevInfo(const UCharBuffer& dat);
+    float blockF32(int word) const;
+    void setMicLevel(int word, float dB);
+    void setMicFilterWord(int f, int index, float value);
     void failQueuedCommands();
 
     QByteArray m_subMix;

@@ -241,8 +241,9 @@ TEST(DevicePlain, WordSumAddsWholeLittleEndianWords)
 TEST_F(DeviceFixture, SubMixEditsSendTheWholeRecord)
 {
     start();
+    QSignalSpy mixLoaded(dev.get(), &DSPDevice::mixChnLoad);
     dev->loadSubChnMix();
-    ASSERT_TRUE(TestEnv::waitFor([&] { return dev->subMixBlock() == amp.subMixBlock(); }));
+    ASSERT_TRUE(TestEnv::waitFor([&] { return mixLoaded.count() == 1; }));
     dev->setSubChn(3);
     dev->setSubChn(5);       // no such channel: nothing
     dev->setSubGain(0.5f);
@@ -267,4 +268,57 @@ TEST_F(DeviceFixture, SubMixEditsSendTheWholeRecord)
     EXPECT_EQ(f32At(sent[1], 8), 0.5f);
     EXPECT_EQ(f32At(sent[2], 8), 1.0f);
     EXPECT_EQ(f32At(sent[3], 0), 0.0f);
+}
+
+TEST_F(DeviceFixture, MicrophoneEditsSendTheirRecords)
+{
+    start();
+    QSignalSpy mixLoaded(dev.get(), &DSPDevice::mixChnLoad);
+    dev->loadSubChnMix();
+    ASSERT_TRUE(TestEnv::waitFor([&] { return mixLoaded.count() == 1; }));
+    QSignalSpy changed(dev.get(), &DSPDevice::micChanged);
+    QSignalSpy eqChanged(dev.get(), &DSPDevice::micEQChanged);
+    const struct { const char* name; std::function<void()> call; quint32 cmd; QByteArray payload; } cases[] = {
+        {"volume clamped", [&] { dev->setMicVolume(15.0f); }, CmdMicSettings, words({I{0}, F{12}, F{0}, F{0}, F{0}})},
+        {"bass clamped", [&] { dev->setMicBass(-20.0f); }, CmdMicSettings, words({I{0}, F{12}, F{0}, F{0}, F{-12}})},
+        {"on", [&] { dev->setMicOn(true); }, CmdMicSettings, words({I{1}, F{12}, F{0}, F{0}, F{-12}})},
+        {"band gain", [&] { dev->setMicEQGain(2, -3.7f); }, CmdMicEQBand,
+         words({I{0}, I{2}, I{0}, I{0}, F{1}, F{600}, F{-3.7f}, F{3}, F{0}}, 48)},
+        {"high-pass frequency", [&] { dev->setMicEQFreq(5, 40.0f); }, CmdMicHighPass,
+         words({I{0}, I{5}, I{0}, I{0}, F{1}, F{40}, F{-3}, F{0.707f}, F{3}}, 48)},
+        {"low-pass slope", [&] { dev->setMicEQSlope(6, 2); }, CmdMicLowPass,
+         words({I{0}, I{6}, I{0}, I{0}, F{2}, F{20000}, F{-3}, F{0.707f}, F{4}}, 48)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = amp.requestCount(c.cmd);
+        c.call();
+        ASSERT_TRUE(settle());
+        ASSERT_EQ(amp.requestCount(c.cmd), before + 1);
+        QByteArray expected = c.payload;
+        expected.append(QByteArray(48 - expected.size(), '\0'));
+        EXPECT_EQ(amp.lastPayload(c.cmd).toHex(), expected.toHex());
+    }
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(eqChanged.count(), 3);
+    EXPECT_EQ(dev->getMicVolume(), 12.0f);
+    EXPECT_EQ(dev->getMicBass(), -12.0f);
+    EXPECT_TRUE(dev->isMicOn());
+    EXPECT_EQ(dev->getMicEQGain(2), -3.7f);
+    EXPECT_EQ(dev->getMicEQSlope(6), 2.0f);
+
+    // Out of range filters: nothing sent, stored or signalled.
+    const QByteArray block = dev->subMixBlock();
+    const int total = amp.totalRequests();
+    dev->setMicEQGain(7, 1.0f);
+    dev->setMicEQQ(-1, 1.0f);
+    EXPECT_EQ(dev->queuedCount(), 0);
+    EXPECT_EQ(dev->subMixBlock(), block);
+    EXPECT_EQ(eqChanged.count(), 3);
+    EXPECT_EQ(dev->getMicEQQ(7), 0.7f);
+    EXPECT_EQ(dev->getMicEQFreq(7), 0.0f);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(amp.totalRequests(), total);
+    // The amplifier's block holds what the program holds.
+    EXPECT_EQ(amp.subMixBlock().mid(48).toHex(), block.mid(48).toHex());
 }
