@@ -3,9 +3,21 @@
 #include "app/configmanger.h"
 #include "app/qsingleapplication.h"
 #include "app/translation.h"
+#include "device/devmanager.h"
+#include "device/i16o16param.h"
+#include "device/i8o12param.h"
+#include "model/datamanager.h"
+#include "standin/standinamp.h"
+#include "standin/standinbackend.h"
+#include "ui/mainpanel.h"
+#include "ui/mainwindow.h"
+#include "ui/titlebar.h"
+#include "ui/wndtitlebar.h"
+#include "usb/hidwatcher.h"
 #include "usb/ucharbuffer.h"
 #include "widgets/appmetrics.h"
 #include "widgets/dialogprompt.h"
+#include "widgets/startpanel.h"
 
 #include <QApplication>
 #include <QFile>
@@ -14,6 +26,34 @@
 namespace {
 SysManager* g_manager = nullptr;
 DemoFamily g_demo = DemoFamily::None;
+
+// The demo mode's stand-in amplifier and its transport. They live until the process ends,
+// after every device object that may hold a connection to them.
+struct DemoBus
+{
+    StandinBackend backend;
+    std::unique_ptr<StandinAmp> amp;
+};
+
+DemoBus* demoBus()
+{
+    static DemoBus bus;
+    return &bus;
+}
+
+// Puts a stand-in amplifier of the family on the bus and makes it the transport, so the
+// watcher announces it and the device objects find it as they would a real one.
+void installDemoAmplifier(DemoFamily family)
+{
+    DemoBus* bus = demoBus();
+    if (bus->amp)
+        return;
+    bus->amp = std::make_unique<StandinAmp>(family == DemoFamily::I8O12
+                                                ? StandinConfig::for8x12()
+                                                : StandinConfig::for16x16());
+    bus->backend.addAmp(bus->amp.get());
+    HidBackend::install(&bus->backend);
+}
 } // namespace
 
 SysManager* SysManager::instance() { return g_manager; }
@@ -60,31 +100,46 @@ SysManager::SysManager(QObject* parent)
     UserPrompt::setInstance(m_prompt.get());
 
     // 4. Device manager.
-    //    (device manager: created here once it exists)
+    DevManager* devManager = DevManager::instance();
 
     // 5. Settings.
     ConfigManger::createInstance(this);
 
     // 6. HidWatcher for vendor 0x2018; before the device objects, which connect to it.
-    //    (HidWatcher: created here once it exists)
+    //    In demo mode the stand-in amplifier becomes the transport first, so the watcher
+    //    announces its arrival; otherwise only hidapi is used.
+    if (g_demo != DemoFamily::None)
+        installDemoAmplifier(g_demo);
+    auto* watcher = new HidWatcher(0x2018);
+    watcher->setParent(this);
 
     // 7. Device objects: the 8x12 object first, then the 16x16 object, which becomes the
     //    current device. With demoFamily() set, the stand-in amplifier of that family is
     //    the transport instead of hidapi.
-    //    (I8O12Param, I16O16Param: created here once they exist)
+    new I8O12Param(watcher, this);
+    new I16O16Param(watcher, this);
 
     // 8. DataManager, parent this; its setEQType is connected to
     //    ConfigManger::eqTypeLoaded.
-    //    (DataManager: created here once it exists)
+    DataManager* dataManager = DataManager::createInstance(this);
+    connect(ConfigManger::instance(), &ConfigManger::eqTypeLoaded, dataManager,
+            &DataManager::setEQType, Qt::DirectConnection);
 
     // 9. MainPanel and MainWindow; the window registers itself with setMainWindow().
-    //    (MainPanel, MainWindow: created here once they exist)
+    MainWindow* window = MainWindow::create();
+    connect(window, &MainWindow::windowRatioComputed, this, &SysManager::setWindowRatio);
+    connect(this, &SysManager::windowRatioChanged, window->mainPanel(), &MainPanel::resizeContents);
+    connect(this, &SysManager::windowRatioChanged, window->wndTitleBar(),
+            &WndTitleBar::resizeContents);
+    TitleBar::setLanguageSwitcher([this](int lang) { setLanguage(lang); });
+    setMainWindow(window);
+    window->showCentered();
 
     // 10. Keyboard controller.
     //    (NewKeyControl: created here once it exists)
 
     // 11. Tell the main panel the main window's current page type.
-    //    (MainPanel::doCurrentPageChanged: called here once both exist)
+    window->mainPanel()->doCurrentPageChanged(window->currentPageType());
 
     // 12. Translator for the stored language.
     loadTranslator();
@@ -94,14 +149,17 @@ SysManager::SysManager(QObject* parent)
         m_mainWindow->hide();
 
     // 14. Start panel, shown.
-    //    (StartPanel: created and shown here once it exists)
+    StartPanel::instance();
 
     // 15. DevManager's DspDevChanged() and DspDevDataError() to showMainWindows().
-    //    (connected here once the device manager exists)
+    connect(devManager, &DevManager::DspDevChanged, this, &SysManager::showMainWindows);
+    connect(devManager, &DevManager::DspDevDataError, this, &SysManager::showMainWindows);
 }
 
 SysManager::~SysManager()
 {
+    TitleBar::setLanguageSwitcher(nullptr);
+    delete m_mainWindow;
     if (UserPrompt::instance() == m_prompt.get())
         UserPrompt::setInstance(nullptr);
     if (g_manager == this)

@@ -1,0 +1,195 @@
+#include "ui/homepage.h"
+
+#include "device/devmanager.h"
+#include "model/datamanager.h"
+#include "widgets/appmetrics.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+HomePage::HomePage(QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("HomePage_Style20"));
+
+    auto* outer = new QGridLayout(this);
+    outer->setObjectName(QStringLiteral("gridLayout_2"));
+    outer->setSpacing(2);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    auto* inner = new QGridLayout();
+    inner->setObjectName(QStringLiteral("gridLayout"));
+    inner->setSpacing(2);
+    inner->setContentsMargins(0, 0, 0, 0);
+    addBox(QStringLiteral("m_pInVolBox"), inner, 0, 0, 1, 1);
+    addBox(QStringLiteral("m_pOutVolBox"), inner, 0, 1, 1, 1);
+    addBox(QStringLiteral("m_pLPCfgBox"), inner, 1, 0, 1, 1);
+    addBox(QStringLiteral("m_pHPCfgBox"), inner, 1, 1, 1, 1);
+    addBox(QStringLiteral("m_pCrossOverBox"), inner, 2, 0, 1, 2);
+    addBox(QStringLiteral("m_pRwOptionBox"), inner, 2, 2, 1, 1);
+    addBox(QStringLiteral("m_pEQWaveCtrler"), inner, 2, 3, 1, 1);
+    addBox(QStringLiteral("m_pGainMutePanel"), inner, 0, 2, 2, 1);
+    addBox(QStringLiteral("m_pDelayPhasePanel"), inner, 0, 3, 2, 1);
+    inner->setRowStretch(1, 1);
+    inner->setColumnStretch(2, 1);
+    inner->setColumnStretch(3, 1);
+    outer->addLayout(inner, 0, 1, 1, 1);
+
+    auto* row = new QHBoxLayout();
+    row->setObjectName(QStringLiteral("horizontalLayout"));
+    row->setSpacing(2);
+    row->addWidget(box(QStringLiteral("m_pWaveSwitcher")));
+    QFrame* eqFrame = box(QStringLiteral("EQConfigFrame"));
+    eqFrame->setMinimumWidth(100);
+    row->addWidget(eqFrame, 1);
+    auto* eqColumn = new QVBoxLayout(eqFrame);
+    eqColumn->setSpacing(0);
+    eqColumn->setContentsMargins(0, 0, 0, 0);
+    m_scrollBar = new QScrollBar(Qt::Horizontal, eqFrame);
+    m_scrollBar->setObjectName(QStringLiteral("horizontalScrollBar"));
+    m_scrollBar->setRange(0, 100);
+    eqColumn->addWidget(m_scrollBar);
+    eqColumn->addWidget(box(QStringLiteral("m_pEQDispPanel")), 1);
+    eqColumn->addWidget(box(QStringLiteral("m_pEQCfgPanel")));
+    outer->addLayout(row, 1, 0, 1, 2);
+    outer->setRowStretch(1, 2);
+    outer->setColumnStretch(1, 1);
+
+    // Both frequency boxes share one look.
+    m_cells.value(QStringLiteral("m_pLPCfgBox"))->setObjectName(QStringLiteral("LPConfigBox"));
+    m_cells.value(QStringLiteral("m_pHPCfgBox"))->setObjectName(QStringLiteral("LPConfigBox"));
+
+    auto overlay = [this](const char* name) {
+        auto* f = new QFrame(this);
+        f->setObjectName(QLatin1String(name));
+        f->setFrameShape(QFrame::StyledPanel);
+        f->setFrameShadow(QFrame::Raised);
+        f->hide();
+        return f;
+    };
+    m_inputPage = overlay("InputCfgPage");
+    m_delayPage = overlay("DelayGroupPage");
+    m_micPanel = overlay("MicMainPanel");
+
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, &HomePage::horizontalScrollBarChanged);
+    DevManager* manager = DevManager::instance();
+    connect(manager, &DevManager::DspDevChanged, this, &HomePage::locateInputCfgPage);
+    if (DataManager* dm = DataManager::instance())
+        connect(dm, &DataManager::sourceChanged, this, &HomePage::locateInputCfgPage);
+
+    retranslate();
+    resizeContents();
+}
+
+QFrame* HomePage::box(const QString& objectName)
+{
+    auto* f = new QFrame(this);
+    f->setObjectName(objectName);
+    f->setFrameShape(QFrame::StyledPanel);
+    f->setFrameShadow(QFrame::Raised);
+    m_cells.insert(objectName, f);
+    return f;
+}
+
+QFrame* HomePage::addBox(const QString& objectName, QGridLayout* grid, int row, int col,
+                         int rowSpan, int colSpan)
+{
+    QFrame* f = box(objectName);
+    grid->addWidget(f, row, col, rowSpan, colSpan);
+    return f;
+}
+
+void HomePage::retranslate()
+{
+    // The form's boxes carry their own texts; they re-apply them on the same event.
+}
+
+void HomePage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QFrame::changeEvent(event);
+}
+
+void HomePage::showPage(int pageType)
+{
+    locateInputCfgPage();
+    m_inputPage->setVisible(pageType == 3);
+    m_delayPage->setVisible(pageType == 5);
+    m_micPanel->setVisible(pageType == 6);
+}
+
+void HomePage::syncDisplay()
+{
+    // The boxes redraw themselves from the data manager's signals; the main panel's
+    // refresh after a load reaches the boxes that keep no connection of their own.
+}
+
+void HomePage::doWaveSwitchChanged()
+{
+    // The wave switcher hands its visible curves to the curve view once both exist.
+}
+
+void HomePage::resizeContents()
+{
+    // Design sizes of the cells until their boxes size themselves.
+    auto minSize = [this](const char* name, int w, int h) {
+        if (QFrame* f = m_cells.value(QLatin1String(name)))
+            f->setMinimumSize(AppMetrics::sx(w), AppMetrics::sy(h));
+    };
+    minSize("m_pInVolBox", 118, 120);
+    minSize("m_pOutVolBox", 118, 120);
+    minSize("m_pLPCfgBox", 118, 110);
+    minSize("m_pHPCfgBox", 118, 110);
+    minSize("m_pCrossOverBox", 238, 56);
+    minSize("m_pRwOptionBox", 180, 56);
+    minSize("m_pEQWaveCtrler", 180, 56);
+    minSize("m_pWaveSwitcher", 118, 200);
+    minSize("m_pEQDispPanel", 200, 200);
+    minSize("m_pEQCfgPanel", 200, 110);
+    locateInputCfgPage();
+}
+
+void HomePage::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    locateInputCfgPage();
+}
+
+void HomePage::locateInputCfgPage()
+{
+    DevManager* manager = DevManager::instance();
+    const int left = AppMetrics::sx(120);
+    const int right = width() - 1;
+    const int w = int((right - left) + 3 * AppMetrics::ratioX());
+
+    int inputHeight;
+    DataManager* dm = DataManager::instance();
+    const int source = dm ? dm->getSource() : -1;
+    if (source == 0)
+        inputHeight = int(manager->firstInputCount() * 56 * AppMetrics::ratioY());
+    else if (source == 1)
+        inputHeight = int(manager->secondInputCount() * 56 * AppMetrics::ratioY());
+    else
+        inputHeight = AppMetrics::sy(112);
+    inputHeight = qMin(inputHeight, AppMetrics::sy(650));
+
+    if (w > 0) {
+        m_inputPage->setFixedSize(w, qMax(0, inputHeight));
+        m_delayPage->setFixedSize(w, AppMetrics::sy(224));
+    }
+    m_inputPage->move(left, 0);
+    m_inputPage->raise();
+    m_delayPage->move(left, 0);
+    m_delayPage->raise();
+
+    QFrame* crossOver = m_cells.value(QStringLiteral("m_pCrossOverBox"));
+    m_micPanel->move(crossOver->geometry().right(), 0);
+    m_micPanel->setFixedSize(AppMetrics::sx(600), AppMetrics::sy(620));
+    m_micPanel->raise();
+
+    m_scrollBar->setVisible(manager->outputCount() > 12);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QFrame>
+#include <QMap>
+
+class QGridLayout;
+class QScrollBar;
+
+// The home page: every per-output editing box in one form, plus the three overlay pages
+// (Input, Delay, MIC) raised over it. The object names of the form's cells are what the
+// style sheet addresses; each cell is a styled frame that its box fills.
+class HomePage : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit HomePage(QWidget* parent = nullptr);
+
+    // Places the overlays, then shows the Input page for type 3, the Delay page for 5 and
+    // the MIC page for 6; every other type hides all three.
+    void showPage(int pageType);
+    void syncDisplay();
+    void resizeContents();
+
+    // A cell of the form by its object name ("m_pInVolBox", "EQConfigFrame", ...).
+    QFrame* cell(const QString& objectName) const { return m_cells.value(objectName); }
+    QFrame* inputCfgPage() const { return m_inputPage; }
+    QFrame* delayGroupPage() const { return m_delayPage; }
+    QFrame* micMainPanel() const { return m_micPanel; }
+    QScrollBar* horizontalScrollBar() const { return m_scrollBar; }
+
+signals:
+    void horizontalScrollBarChanged(int value);
+
+public slots:
+    void doWaveSwitchChanged();
+    void locateInputCfgPage();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QFrame* addBox(const QString& objectName, QGridLayout* grid, int row, int col, int rowSpan,
+                   int colSpan);
+    QFrame* box(const QString& objectName);
+    void retranslate();
+
+    QMap<QString, QFrame*> m_cells;
+    QScrollBar* m_scrollBar = nullptr;
+    QFrame* m_inputPage = nullptr;
+    QFrame* m_delayPage = nullptr;
+    QFrame* m_micPanel = nullptr;
+};

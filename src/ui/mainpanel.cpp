@@ -1,0 +1,71 @@
+#include "ui/mainpanel.h"
+
+#include "ui/homepage.h"
+#include "widgets/appmetrics.h"
+
+#include <QGridLayout>
+#include <QStackedWidget>
+
+namespace {
+MainPanel* g_panel = nullptr;
+}
+
+MainPanel* MainPanel::instance() { return g_panel; }
+
+MainPanel::MainPanel(QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("MainPanel"));
+    if (!g_panel)
+        g_panel = this;
+
+    auto cell = [this](const char* name) {
+        auto* f = new QFrame(this);
+        f->setObjectName(QLatin1String(name));
+        f->setFrameShape(QFrame::StyledPanel);
+        f->setFrameShadow(QFrame::Raised);
+        return f;
+    };
+    m_outputPanel = cell("OutputConfigPanel");
+    m_sourceSelector = cell("DevSourceSelector");
+    m_homePage = new HomePage(this);
+    m_stack = new QStackedWidget(this);
+    m_stack->addWidget(m_homePage);
+
+    auto* grid = new QGridLayout(this);
+    grid->setHorizontalSpacing(2);
+    grid->setVerticalSpacing(2);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(m_sourceSelector, 0, 0);
+    grid->addWidget(m_outputPanel, 0, 1);
+    grid->addWidget(m_stack, 1, 0, 1, 2);
+    grid->setColumnStretch(0, 0);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(1, 1);
+
+    resizeContents();
+}
+
+MainPanel::~MainPanel()
+{
+    if (g_panel == this)
+        g_panel = nullptr;
+}
+
+void MainPanel::resizeContents()
+{
+    // Design sizes of the source selector and the output strip until they size themselves.
+    m_sourceSelector->setMinimumSize(AppMetrics::sx(118), AppMetrics::sy(96));
+    m_outputPanel->setMinimumHeight(AppMetrics::sy(96));
+    m_homePage->resizeContents();
+}
+
+void MainPanel::syncDisplay() { m_homePage->syncDisplay(); }
+
+void MainPanel::doCurrentPageChanged(int pageType)
+{
+    if (pageType == 4)
+        return;
+    m_stack->setCurrentWidget(m_homePage);
+    m_homePage->showPage(pageType);
+}

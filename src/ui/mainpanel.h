@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QFrame>
+
+class HomePage;
+class QStackedWidget;
+
+// Everything under the window title bar: the source selector, the strip of output channel
+// buttons and the stacked pages (the home page with its overlays). One per process.
+class MainPanel : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit MainPanel(QWidget* parent = nullptr);
+    ~MainPanel() override;
+
+    // The process's main panel, or null (cleared when it is destroyed).
+    static MainPanel* instance();
+
+    HomePage* homePage() const { return m_homePage; }
+    QStackedWidget* stack() const { return m_stack; }
+    QFrame* outputConfigPanel() const { return m_outputPanel; }
+    QFrame* devSourceSelector() const { return m_sourceSelector; }
+
+public slots:
+    void resizeContents();
+    void syncDisplay();
+    void doCurrentPageChanged(int pageType);
+
+private:
+    QFrame* m_outputPanel = nullptr;
+    QFrame* m_sourceSelector = nullptr;
+    HomePage* m_homePage = nullptr;
+    QStackedWidget* m_stack = nullptr;
+};

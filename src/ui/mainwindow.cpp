@@ -1,0 +1,223 @@
+#include "ui/mainwindow.h"
+
+#include "app/configmanger.h"
+#include "app/userprompt.h"
+#include "device/devmanager.h"
+#include "device/dspdevice.h"
+#include "ui/mainpanel.h"
+#include "ui/titlebar.h"
+#include "ui/wndtitlebar.h"
+#include "widgets/startpanel.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+MainWindow* g_window = nullptr;
+
+std::function<void()>& quitFunction()
+{
+    static std::function<void()> fn;
+    return fn;
+}
+
+DSPDevice* currentDevice() { return DevManager::instance()->currentDevice(); }
+
+} // namespace
+
+const QList<quint32>& MainWindow::supportedProductCodes()
+{
+    static const QList<quint32> codes = {
+        0x22eda101, 0x4600a101, 0x6800a102, 0x6800a104, 0x6800a105,
+        0x6a00a101, 0x4800a101, 0x8c00a101, 0x8c00a102, 0x68eda103,
+        0x8ceda101, 0x8ceda102, 0x6800a103, 0x4800a102, 0x4800a103};
+    return codes;
+}
+
+void MainWindow::setQuitFunction(std::function<void()> quit) { quitFunction() = std::move(quit); }
+
+MainWindow* MainWindow::instance() { return g_window; }
+
+MainWindow* MainWindow::create()
+{
+    if (MainPanel::instance() && g_window)
+        return g_window;
+    MainPanel* panel = MainPanel::instance();
+    if (!panel)
+        panel = new MainPanel();
+    auto* window = new MainWindow(panel);
+    connect(window, &MainWindow::currentPageChanged, panel, &MainPanel::doCurrentPageChanged);
+    window->setFixedSize(1198, 750);
+    return window;
+}
+
+MainWindow::MainWindow(MainPanel* panel, QWidget* parent)
+    : QFrame(parent, Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint)
+    , m_panel(panel)
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    if (!g_window)
+        g_window = this;
+    m_typed.reserve(128);
+
+    m_titleBar = new WndTitleBar(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_titleBar, 0);
+    layout->addWidget(m_panel, 1);
+
+    connect(m_titleBar, &WndTitleBar::currentPageChanged, this, &MainWindow::currentPageChanged);
+
+    DevManager* manager = DevManager::instance();
+    for (int family : {0, 1}) {
+        if (DSPDevice* dev = manager->device(family)) {
+            connect(dev, &DSPDevice::dspParamLoaded, m_panel, &MainPanel::syncDisplay);
+            connect(dev, &DSPDevice::dspParamLoaded, this, &MainWindow::doDspParamLoaded);
+        }
+    }
+    connect(manager, &DevManager::DspDevChanged, this, &MainWindow::updateVersion);
+    connect(manager, &DevManager::DspDevDataError, this, &MainWindow::doDspDevDataError);
+    if (ConfigManger* cfg = ConfigManger::instance())
+        connect(cfg, &ConfigManger::debugModeChanged, this, &MainWindow::updateVersion);
+
+    if (ConfigManger* cfg = ConfigManger::instance())
+        m_titleBar->showDebugMark(cfg->debugMode());
+}
+
+MainWindow::~MainWindow()
+{
+    if (g_window == this)
+        g_window = nullptr;
+}
+
+void MainWindow::showCentered()
+{
+    QRect area;
+    if (QWidget* p = parentWidget())
+        area = p->geometry();
+    else if (QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    int x = area.x() + (area.width() - width()) / 2;
+    int y = area.y() + (area.height() - height()) / 2;
+    move(qMax(0, x), qMax(0, y));
+    show();
+}
+
+int MainWindow::currentPageType() const { return m_titleBar->titleBar()->currentPageType(); }
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    const double rx = width() / 1169.0;
+    const double ry = height() / 750.0;
+    const double rmin = rx < ry ? rx : ry;
+    emit windowRatioComputed(rx, ry, rmin);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key >= 0x41 && key <= 0x5a)
+        m_typed.append(QChar(key + 32));
+
+    ConfigManger* cfg = ConfigManger::instance();
+    if (m_typed.contains(QLatin1String("plonk"))) {
+        if (cfg)
+            cfg->setDebugMode(true);
+        m_titleBar->showDebugMark(true);
+        m_typed.clear();
+    } else if (m_typed.contains(QLatin1Char('q'))) {
+        if (cfg)
+            cfg->setDebugMode(false);
+        m_titleBar->showDebugMark(false);
+        m_typed.clear();
+    }
+    if (m_typed.size() >= 128)
+        m_typed.clear();
+    QFrame::keyPressEvent(event);
+}
+
+void MainWindow::setSurfaceEnabled(bool enabled)
+{
+    m_panel->setEnabled(enabled);
+    m_titleBar->titleBar()->setControlsEnabled(enabled);
+}
+
+void MainWindow::updateVersion()
+{
+    ConfigManger* cfg = ConfigManger::instance();
+    if (cfg && cfg->debugMode()) {
+        setSurfaceEnabled(true);
+        return;
+    }
+    DSPDevice* dev = currentDevice();
+    const bool supported = (dev && supportedProductCodes().contains(dev->productCode()))
+        || DevManager::instance()->isModelAccepted();
+    setSurfaceEnabled(supported);
+    if (!supported)
+        showNotice(tr("Equipment mismatch"), tr("Tips"), true);
+}
+
+void MainWindow::doDspParamLoaded()
+{
+    StartPanel* start = StartPanel::current();
+    if (!(start && start->isVisible()))
+        updateVersion();
+    scheduleScreenshot();
+}
+
+void MainWindow::doDspDevDataError() { setSurfaceEnabled(false); }
+
+// Closing (the close button, the window manager, Alt+F4, the taskbar): on the 8x12 model
+// with product ID 0x0102 whose scene differs from the saved one, the user may save it into a
+// position first; without saving, the program ends only after a confirmed question.
+bool MainWindow::confirmClose()
+{
+    DSPDevice* dev = currentDevice();
+    if (!(dev && dev->productId() == 0x0102 && dev->isModified()))
+        return true;
+    const int pos = chooseScenePosition(tr("Save to scene ..."), 1);
+    if (pos >= 0)
+        return dev->saveCurrentToScene(pos);
+    return askQuestion(tr("The scene has not been saved. If you exit, you will lose the "
+                          "current scene data. Do you want to exit?"));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!confirmClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (quitFunction())
+        quitFunction()();
+    else
+        QCoreApplication::quit();
+}
+
+// With TAVO_SCREENSHOT=<file.png> set, the window writes a picture of itself to that file
+// a moment after the first parameter load and ends the program (for end-to-end checks).
+void MainWindow::scheduleScreenshot()
+{
+    const QString path = qEnvironmentVariable("TAVO_SCREENSHOT");
+    if (path.isEmpty() || m_screenshotDone)
+        return;
+    m_screenshotDone = true;
+    QTimer::singleShot(1500, this, [this, path] {
+        const bool ok = isVisible() && grab().save(path, "PNG");
+        fprintf(stderr, "tavo: main window %s, screenshot %s: %s\n",
+                isVisible() ? "shown" : "hidden", qPrintable(path), ok ? "written" : "failed");
+        fflush(stderr);
+        QCoreApplication::exit(ok ? 0 : 3);
+    });
+}

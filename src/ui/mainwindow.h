@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+#include <functional>
+
+class MainPanel;
+class WndTitleBar;
+
+// The one top-level window: a frameless frame with its own title bar over the main panel.
+// It computes the window ratios on every resize, runs the model check, watches the typed
+// letters for the debug mode and asks about an unsaved scene before the program ends.
+class MainWindow : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(MainPanel* panel, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Creates the main panel (when none exists) and the window around it, connects the
+    // page changes and gives the window its fixed size of 1198 x 750. The window is not
+    // shown yet: showCentered() does that once the caller has made its connections.
+    static MainWindow* create();
+    // The window made by create(), or null.
+    static MainWindow* instance();
+    // Centres the window on its parent (or the screen), top-left clamped to 0, and shows it.
+    void showCentered();
+
+    WndTitleBar* wndTitleBar() const { return m_titleBar; }
+    MainPanel* mainPanel() const { return m_panel; }
+    int currentPageType() const;
+    QString typedLetters() const { return m_typed; }
+
+    // True when the program may end now; asks about an unsaved scene first (see .cpp).
+    bool confirmClose();
+    // What ends the program after a confirmed close (the application's quit by default).
+    static void setQuitFunction(std::function<void()> quit);
+
+    static const QList<quint32>& supportedProductCodes();
+
+signals:
+    void currentPageChanged(int pageType);
+    // Ratios of the new size (width / 1169, height / 750, the smaller); the application
+    // manager stores them and tells every widget when they changed.
+    void windowRatioComputed(double ratioX, double ratioY, double ratioMin);
+
+public slots:
+    void doDspParamLoaded();
+    void doDspDevDataError();
+    void updateVersion();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void setSurfaceEnabled(bool enabled);
+    void scheduleScreenshot();
+
+    MainPanel* m_panel = nullptr;
+    WndTitleBar* m_titleBar = nullptr;
+    QString m_typed;
+    bool m_screenshotDone = false;
+};

@@ -1,0 +1,43 @@
+#!/bin/bash
+# End to end: the real program against the stand-in amplifier (demo mode) on an X server
+# (run under xvfb-run). It must reach the main window after the parameter load and write a
+# picture of it; the picture must be the window's size and show more than a flat surface.
+# Usage: e2e_demo.sh <tavo binary> <output folder> [16x16|8x12]
+set -u
+tavo=$1
+out=$2
+family=${3:-16x16}
+mkdir -p "$out"
+shot="$out/mainwindow-$family.png"
+rm -f "$shot"
+
+# A private home and runtime folder: the user's settings and instance socket stay untouched.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -m 700 "$scratch/run"
+export HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/run"
+export TAVO_SCREENSHOT="$shot"
+unset QT_QPA_PLATFORM
+
+timeout 120 "$tavo" --demo "$family" 2> "$out/stderr-$family.txt"
+rc=$?
+cat "$out/stderr-$family.txt" >&2
+if [ $rc -ne 0 ]; then
+    echo "FAIL: tavo exited with $rc" >&2
+    exit 1
+fi
+if ! grep -q "tavo: main window shown, screenshot .*: written" "$out/stderr-$family.txt"; then
+    echo "FAIL: the main window was not reached" >&2
+    exit 1
+fi
+size=$(identify -format '%wx%h' "$shot") || { echo "FAIL: no picture" >&2; exit 1; }
+if [ "$size" != "1198x750" ]; then
+    echo "FAIL: picture is $size, not the window's 1198x750" >&2
+    exit 1
+fi
+colours=$(identify -format '%k' "$shot")
+if [ "$colours" -lt 64 ]; then
+    echo "FAIL: picture has only $colours colours" >&2
+    exit 1
+fi
+echo "OK: $shot ($size, $colours colours)"
