@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 ReadWriteOptionBox::ReadWriteOptionBox(QWidget* parent)
@@ -135,7 +136,12 @@ void ReadWriteOptionBox::syncDisplay()
     for (int i = 0; i < m_posBtns.size(); ++i) {
         ScenePosButton* b = m_posBtns.at(i);
         const bool present = i < presence.size() && presence.at(i);
-        b->setFlat(!present);
+        if (b->isFlat() == present) {
+            b->setFlat(!present);
+            // The style sheet tells flat positions apart by the property.
+            b->style()->unpolish(b);
+            b->style()->polish(b);
+        }
         b->setSceneDefault(i == def);
         b->setSceneLoaded(i == loaded);
         if (i == loaded)

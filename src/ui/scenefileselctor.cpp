@@ -51,7 +51,8 @@ SceneFileSelctor::SceneFileSelctor(int position, QWidget* parent)
 
     m_pSelBtn = new QPushButton(tr("Select sence files ..."), this);
     m_pSelBtn->setFont(font);
-    m_pSelBtn->setFixedWidth(AppMetrics::sx(90));
+    // At least 90 wide: the text must stay readable in the fonts the platform has.
+    m_pSelBtn->setMinimumWidth(AppMetrics::sx(90));
     m_pSelBtn->setVisible(m_position < 0);
 
     m_pOkBtn = new QPushButton(tr("OK"), this);
