@@ -84,7 +84,7 @@ MainWindow::MainWindow(MainPanel* panel, QWidget* parent)
             connect(dev, &DSPDevice::dspParamLoaded, this, &MainWindow::doDspParamLoaded);
         }
     }
-    connect(manager, &DevManager::DspDevChanged, this, &MainWindow::updateVersion);
+    connect(manager, &DevManager::DspDevChanged, this, &MainWindow::doDspDevChanged);
     connect(manager, &DevManager::DspDevDataError, this, &MainWindow::doDspDevDataError);
     if (ConfigManger* cfg = ConfigManger::instance())
         connect(cfg, &ConfigManger::debugModeChanged, this, &MainWindow::updateVersion);
@@ -162,13 +162,28 @@ void MainWindow::updateVersion()
     DSPDevice* dev = currentDevice();
     const bool supported = (dev && supportedProductCodes().contains(dev->productCode()))
         || DevManager::instance()->isModelAccepted();
+    // An amplifier that has just identified itself reports its product code with the
+    // parameter image, which follows shortly: until then the model is not known, so the
+    // surface stays disabled without a warning and the check runs again after the load.
+    if (!supported && m_modelPending && dev && dev->isOpen()) {
+        setSurfaceEnabled(false);
+        return;
+    }
     setSurfaceEnabled(supported);
     if (!supported)
         showNotice(tr("Equipment mismatch"), tr("Tips"), true);
 }
 
+void MainWindow::doDspDevChanged()
+{
+    DSPDevice* dev = currentDevice();
+    m_modelPending = dev && dev->isOpen();
+    updateVersion();
+}
+
 void MainWindow::doDspParamLoaded()
 {
+    m_modelPending = false;
     StartPanel* start = StartPanel::current();
     if (!(start && start->isVisible()))
         updateVersion();

@@ -48,6 +48,9 @@ public slots:
     void doDspParamLoaded();
     void doDspDevDataError();
     void updateVersion();
+    // The device manager's DspDevChanged(): the model check, waiting for the parameter
+    // image when an amplifier that has not reported its model yet is connected.
+    void doDspDevChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -62,4 +65,5 @@ private:
     WndTitleBar* m_titleBar = nullptr;
     QString m_typed;
     bool m_screenshotDone = false;
+    bool m_modelPending = false;
 };
