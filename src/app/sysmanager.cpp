@@ -132,6 +132,7 @@ SysManager::SysManager(QObject* parent)
     connect(this, &SysManager::windowRatioChanged, window->wndTitleBar(),
             &WndTitleBar::resizeContents);
     TitleBar::setLanguageSwitcher([this](int lang) { setLanguage(lang); });
+    m_ownWindow = window;
     setMainWindow(window);
     window->showCentered();
 
@@ -159,7 +160,7 @@ SysManager::SysManager(QObject* parent)
 SysManager::~SysManager()
 {
     TitleBar::setLanguageSwitcher(nullptr);
-    delete m_mainWindow;
+    delete m_ownWindow;
     if (UserPrompt::instance() == m_prompt.get())
         UserPrompt::setInstance(nullptr);
     if (g_manager == this)

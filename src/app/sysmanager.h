@@ -62,5 +62,8 @@ public slots:
 
 private:
     QPointer<QWidget> m_mainWindow;
+    // The main window this manager built (and deletes); m_mainWindow is whichever window
+    // is registered to be shown.
+    QPointer<QWidget> m_ownWindow;
     std::unique_ptr<UserPrompt> m_prompt;
 };

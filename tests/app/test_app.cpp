@@ -257,9 +257,12 @@ TEST(SysManager, BuildsTheProcessWideObjectsAndAppliesLookAndLanguage)
 TEST(SysManager, WindowRatiosSignalOnlyWhenOneChanges)
 {
     SysManager mgr;
+    // The main window has already sized itself to the screen: start from its ratios.
     QSignalSpy changed(&mgr, &SysManager::windowRatioChanged);
-    mgr.setWindowRatio(1.0, 1.0, 1.0);
+    mgr.setWindowRatio(mgr.ratioX(), mgr.ratioY(), mgr.ratioMin());
     EXPECT_EQ(changed.count(), 0);
+    mgr.setWindowRatio(1.0, 1.0, 1.0);
+    changed.clear();
     mgr.setWindowRatio(1.25, 1.0, 1.0);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_DOUBLE_EQ(mgr.ratioX(), 1.25);
