@@ -2,6 +2,7 @@
 
 #include "device/devmanager.h"
 #include "model/datamanager.h"
+#include "ui/readwriteoptionbox.h"
 #include "widgets/appmetrics.h"
 
 #include <QEvent>
@@ -29,7 +30,10 @@ HomePage::HomePage(QWidget* parent)
     addBox(QStringLiteral("m_pLPCfgBox"), inner, 1, 0, 1, 1);
     addBox(QStringLiteral("m_pHPCfgBox"), inner, 1, 1, 1, 1);
     addBox(QStringLiteral("m_pCrossOverBox"), inner, 2, 0, 1, 2);
-    addBox(QStringLiteral("m_pRwOptionBox"), inner, 2, 2, 1, 1);
+    auto* rwOptionBox = new ReadWriteOptionBox(this);
+    rwOptionBox->setObjectName(QStringLiteral("m_pRwOptionBox"));
+    m_cells.insert(rwOptionBox->objectName(), rwOptionBox);
+    inner->addWidget(rwOptionBox, 2, 2, 1, 1);
     addBox(QStringLiteral("m_pEQWaveCtrler"), inner, 2, 3, 1, 1);
     addBox(QStringLiteral("m_pGainMutePanel"), inner, 0, 2, 2, 1);
     addBox(QStringLiteral("m_pDelayPhasePanel"), inner, 0, 3, 2, 1);
@@ -145,7 +149,8 @@ void HomePage::resizeContents()
     minSize("m_pLPCfgBox", 118, 110);
     minSize("m_pHPCfgBox", 118, 110);
     minSize("m_pCrossOverBox", 238, 56);
-    minSize("m_pRwOptionBox", 180, 56);
+    if (auto* rw = qobject_cast<ReadWriteOptionBox*>(m_cells.value(QStringLiteral("m_pRwOptionBox"))))
+        rw->resizeContents();
     minSize("m_pEQWaveCtrler", 180, 56);
     minSize("m_pWaveSwitcher", 118, 200);
     minSize("m_pEQDispPanel", 200, 200);
