@@ -1,4 +1,5 @@
 #include "qtprint.h"
+#include "widgets/startpanel.h"
 
 #include <QImageReader>
 #include <gtest/gtest.h>
@@ -21,5 +22,21 @@ TEST(Pictures, ControlPicturesAreInTheResources)
         QImageReader reader(QString::fromLatin1(path));
         EXPECT_TRUE(reader.canRead()) << path;
         EXPECT_FALSE(reader.size().isEmpty()) << path;
+    }
+}
+
+// The start panel's background, paging buttons and the picture of every model are served
+// under the panel's own resource path.
+TEST(Pictures, StartPanelPicturesAreInTheResources)
+{
+    QStringList paths = {QStringLiteral(":/src/Qrcs/selDevImg/chooseBg2.jpg"),
+                         QStringLiteral(":/src/Qrcs/selDevImg/comboBoxBg.png"),
+                         QStringLiteral(":/src/Qrcs/selDevImg/comboBoxBg1.png")};
+    for (int i = 0; i < StartPanel::modelCount(); ++i)
+        paths << StartPanel::modelPicture(i);
+    for (const QString& path : paths) {
+        QImageReader reader(path);
+        EXPECT_TRUE(reader.canRead()) << qPrintable(path);
+        EXPECT_FALSE(reader.size().isEmpty()) << qPrintable(path);
     }
 }
