@@ -79,7 +79,8 @@ void ConfigManger::saveAsDefaultScene()
     const int p = chooseScenePosition(tr("Select a scene ..."), 0);
     if (p < 0)
         return;
-    if (run.dm->setDefaultScene(p))
+    // Without a device the command cannot be sent; the device object would still accept it.
+    if (run.dm->isOpen() && run.dm->setDefaultScene(p))
         showNotice(tr("Save scene %1 as default successful !").arg(p + 1), QString(), true);
     else
         showNotice(tr("Failed to save scene %1 as default !").arg(p + 1), QString(), true);

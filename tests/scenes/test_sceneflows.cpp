@@ -81,6 +81,13 @@ TEST_F(SceneTest, SaveAsDefaultSceneOffersStoredPositionsAndSetsTheChosenOne)
     EXPECT_EQ(amp.defaultScene(), 6);
     EXPECT_EQ(prompt.flowTexts(), QStringList{"Save scene 7 as default successful !"});
 
+    // Nothing can reach the amplifier once it is gone: no success may be reported.
+    prompt.notices.clear();
+    amp.unplug();
+    ASSERT_TRUE(TestEnv::waitFor([&] { return !dm->isOpen(); }));
+    prompt.positions = {3};
+    config->saveAsDefaultScene();
+    EXPECT_EQ(prompt.flowTexts(), QStringList{"Failed to save scene 4 as default !"});
 }
 
 TEST_F(SceneTest, DelDefaultSceneDeletesTheDefaultPosition)
