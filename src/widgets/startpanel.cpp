@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 #include <QWindow>
 
@@ -61,8 +62,12 @@ QFont panelFont(int pixelSize)
 
 StartPanel* StartPanel::instance()
 {
-    if (!g_panel)
+    if (!g_panel) {
         g_panel = new StartPanel;
+        // A new panel opens in the middle of the screen it will appear on.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            g_panel->move(screen->availableGeometry().center() - g_panel->rect().center());
+    }
     g_panel->show();
     return g_panel;
 }
