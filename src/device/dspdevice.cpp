@@ -1,5 +1,6 @@
 #include "device/dspdevice.h"
 
+#include "app/flowguard.h"
 #include "app/configmanger.h"
 #include "app/qeventwaiter.h"
 #include "app/timing.h"
@@ -703,6 +704,9 @@ bool DSPDevice::writeSceneSingle(const char* buf, int len, int pos)
 
 bool DSPDevice::runFactoryReset()
 {
+    FlowGuard guard("factoryReset");
+    if (!guard.acquired())
+        return false;   // another long flow is running on this device
     if (!askQuestion(tr("The device will be restored to the factory settings and all configurations will be "
                         "erased. Do you want to continue?")))
         return false;
@@ -766,6 +770,9 @@ QByteArray readWhole(const QString& path)
 
 bool DSPDevice::runLocalUpgrade()
 {
+    FlowGuard guard("firmwareUpgrde");
+    if (!guard.acquired())
+        return false;   // another long flow is running on this device
     UserPrompt* prompt = UserPrompt::instance();
     const QString path = prompt ? prompt->openFileName(tr("Select a upgrade file ..."), QString(), QStringLiteral("*.bin"))
                                 : QString();
@@ -860,6 +867,9 @@ bool DSPDevice::runLocalUpgrade()
 
 bool DSPDevice::runRemoteUpgrade()
 {
+    FlowGuard guard("remoteFirmwareUpgrade");
+    if (!guard.acquired())
+        return false;   // another long flow is running on this device
     UserPrompt* prompt = UserPrompt::instance();
     const QString path = prompt ? prompt->openFileName(tr("Select a Remote upgrade file ..."), QString(), QString())
                                 : QString();

@@ -1,6 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include "app/configmanger.h"
+#include "app/flowguard.h"
 #include "app/userprompt.h"
 #include "device/devmanager.h"
 #include "device/dspdevice.h"
@@ -200,6 +201,9 @@ bool MainWindow::confirmClose()
     DSPDevice* dev = currentDevice();
     if (!(dev && dev->productId() == 0x0102 && dev->isModified()))
         return true;
+    FlowGuard guard("saveOnClose");
+    if (!guard.acquired())
+        return false;
     const int pos = chooseScenePosition(tr("Save to scene ..."), 1);
     if (pos >= 0)
         return dev->saveCurrentToScene(pos);
@@ -209,6 +213,24 @@ bool MainWindow::confirmClose()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // A scene flow, an upgrade or a reset is waiting on the device: close once it has ended,
+    // never in the middle of its transfer.
+    if (FlowGuard::isBusy()) {
+        event->ignore();
+        if (!m_closePending) {
+            m_closePending = true;
+            auto* poll = new QTimer(this);
+            connect(poll, &QTimer::timeout, this, [this, poll] {
+                if (FlowGuard::isBusy())
+                    return;
+                poll->deleteLater();
+                m_closePending = false;
+                close();
+            });
+            poll->start(100);
+        }
+        return;
+    }
     if (!confirmClose()) {
         event->ignore();
         return;

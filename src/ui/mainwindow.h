@@ -65,5 +65,7 @@ private:
     WndTitleBar* m_titleBar = nullptr;
     QString m_typed;
     bool m_screenshotDone = false;
+    // A close asked for while another long flow runs, carried out when that flow ends.
+    bool m_closePending = false;
     bool m_modelPending = false;
 };

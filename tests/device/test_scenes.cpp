@@ -1,6 +1,7 @@
 #include "bytes.h"
 #include "devicefixture.h"
 
+#include "app/flowguard.h"
 #include "app/qeventwaiter.h"
 #include "usb/datatransfer.h"
 
@@ -198,6 +199,17 @@ TEST_F(DeviceFixture, FactoryReset)
     prompt.answers = {false};
     EXPECT_FALSE(dev->factoryReset());
     EXPECT_EQ(amp.requestCount(CmdFactoryReset), 0);
+
+    {   // another long flow holds the device: the reset does not even ask
+        FlowGuard sceneFlow("exportWholeScene");
+        prompt.answers = {true};
+        prompt.questions.clear();
+        EXPECT_FALSE(dev->factoryReset());
+        EXPECT_FALSE(dev->firmwareUpgrde());
+        EXPECT_FALSE(dev->remoteFirmwareUpgrade());
+        EXPECT_TRUE(prompt.questions.isEmpty());
+        EXPECT_EQ(amp.requestCount(CmdFactoryReset), 0);
+    }
 
     prompt.answers = {true};
     prompt.notices.clear();

@@ -1,5 +1,8 @@
 #include "uifixture.h"
 
+#include "app/flowguard.h"
+#include "common/testenv.h"
+
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -187,4 +190,21 @@ TEST_F(UiTest, ClosingByTheWindowSystemRunsTheSameCheckAndQuits)
     window->show();
     QTest::mouseClick(window->wndTitleBar()->findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
     EXPECT_EQ(quits, 2);
+}
+
+TEST_F(UiTest, ClosingWhileAnotherFlowRunsWaitsForItsEnd)
+{
+    build();
+    window->showCentered();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    {
+        FlowGuard upgrade("firmwareUpgrde");
+        ASSERT_TRUE(upgrade.acquired());
+        QCloseEvent byWindowManager;
+        QCoreApplication::sendEvent(window.get(), &byWindowManager);
+        EXPECT_FALSE(byWindowManager.isAccepted());
+        QTest::qWait(300);
+        EXPECT_EQ(quits, 0);   // still running: the program stays
+    }
+    EXPECT_TRUE(TestEnv::waitFor([&] { return quits == 1; }, 3000));
 }
