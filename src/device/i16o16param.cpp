@@ -28,12 +28,14 @@ I16O16Param::~I16O16Param() = default;
 
 void I16O16Param::openDevice() { openFamily({kProductId}); }
 
-void I16O16Param::send(const std::optional<ImageEdit>& edit)
+bool I16O16Param::send(const std::optional<ImageEdit>& edit)
 {
     if (!edit)
-        return;
-    if (!postCmd(CmdCode(edit->cmd), edit->payload.constData(), int(edit->payload.size())))
-        m_img.markUnsynced(edit->cmd, edit->payload);
+        return false;
+    if (postCmd(CmdCode(edit->cmd), edit->payload.constData(), int(edit->payload.size())))
+        return true;
+    m_img.markUnsynced(edit->cmd, edit->payload);
+    return false;
 }
 
 void I16O16Param::queuedCommandFailed(CmdCode cmd, const QByteArray& payload)
@@ -93,8 +95,7 @@ bool I16O16Param::setDefaultScene(int pos)
     auto e = m_img.setDefaultScene(pos);
     if (!e)
         return false;
-    send(e);
-    return true;
+    return send(e);
 }
 
 void I16O16Param::setSourcePriority(int p) { send(m_img.setSourcePriority(p)); }

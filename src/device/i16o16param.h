@@ -96,7 +96,9 @@ private:
     // How a scene moves between the program and a position of the open device.
     enum class SceneTransfer { Single, SixPart, None };
     SceneTransfer sceneTransfer() const;
-    void send(const std::optional<ImageEdit>& edit);
+    // Queues the edit's command; false when it could not be queued (the edit is then
+    // remembered as not reaching the amplifier).
+    bool send(const std::optional<ImageEdit>& edit);
 
     ParamImage m_img;
     QByteArray m_savedScene;
