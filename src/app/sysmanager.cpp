@@ -11,12 +11,12 @@
 #include "standin/standinbackend.h"
 #include "ui/mainpanel.h"
 #include "ui/mainwindow.h"
+#include "ui/sceneprompt.h"
 #include "ui/titlebar.h"
 #include "ui/wndtitlebar.h"
 #include "usb/hidwatcher.h"
 #include "usb/ucharbuffer.h"
 #include "widgets/appmetrics.h"
-#include "widgets/dialogprompt.h"
 #include "widgets/startpanel.h"
 
 #include <QApplication>
@@ -94,9 +94,9 @@ SysManager::SysManager(QObject* parent)
     appFont.setPixelSize(14);
     AppMetrics::setApplicationFont(appFont);
 
-    // Notices, questions and file choosers of the device and scene flows use the real
-    // dialogs from here on.
-    m_prompt = std::make_unique<DialogPrompt>();
+    // Notices, questions, file choosers and the scene dialogs of the device and scene flows
+    // use the real dialogs from here on.
+    m_prompt = std::make_unique<ScenePrompt>();
     UserPrompt::setInstance(m_prompt.get());
 
     // 4. Device manager.

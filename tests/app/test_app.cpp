@@ -6,7 +6,7 @@
 #include "app/translation.h"
 #include "common/testenv.h"
 #include "widgets/appmetrics.h"
-#include "widgets/dialogprompt.h"
+#include "ui/sceneprompt.h"
 #include "widgets/slider.h"
 
 #include <QApplication>
@@ -228,7 +228,8 @@ TEST(SysManager, BuildsTheProcessWideObjectsAndAppliesLookAndLanguage)
 
     ASSERT_NE(ConfigManger::instance(), nullptr);
     EXPECT_EQ(ConfigManger::instance()->parent(), mgr);
-    EXPECT_NE(dynamic_cast<DialogPrompt*>(UserPrompt::instance()), nullptr);
+    // The real dialogs, the scene dialogs included.
+    EXPECT_NE(dynamic_cast<ScenePrompt*>(UserPrompt::instance()), nullptr);
 
     // The stored language was installed; a switch stores it and takes effect at once.
     EXPECT_EQ(tr("MsgBox", "Notice"), QStringLiteral("提示"));
