@@ -768,6 +768,37 @@ QByteArray readWhole(const QString& path)
 }
 } // namespace
 
+// The first half of both upgrades: the device (or its remote unit) is told to reboot into its
+// boot loader, the watchdog is armed, and the loader is polled until it reports ready. False
+// when the reset command failed (the flow ends with its text shown); *gaveUp is set when the
+// watchdog expired before the loader was ready.
+bool DSPDevice::enterBootLoader(CmdCode enter, CmdCode ready, bool resetNoticeWithOk, bool* gaveUp)
+{
+    cancelAllRequests();
+    localWait(1000);
+    showNotice(tr("Reset device ..."), QString(), resetNoticeWithOk);
+    if (!sendCmdSync(enter, nullptr, 0)) {
+        showNotice(tr("Reset DSP failed !"));
+        return false;
+    }
+    m_upgrading = true;
+    m_upgradeTimedOut = false;
+    restartUpgradeWatchdog();
+    showNotice(tr("Waiting device ready to upgrade ..."), QString(), false);
+    localWait(1000);
+
+    *gaveUp = false;
+    char reply[6];
+    while (!(m_handle && m_transfer->readBlock(ready, 6, reply, false, 1000))) {
+        if (m_upgradeTimedOut) {
+            *gaveUp = true;
+            break;
+        }
+        localWait(100);
+    }
+    return true;
+}
+
 bool DSPDevice::runLocalUpgrade()
 {
     FlowGuard guard("firmwareUpgrde");
@@ -795,28 +826,9 @@ bool DSPDevice::runLocalUpgrade()
         return false;
 
     showNotice(tr("Prepare for upgrade ..."), QString(), false);
-    cancelAllRequests();
-    localWait(1000);
-    showNotice(tr("Reset device ..."), QString(), false);
-    if (!sendCmdSync(CmdEnterUpgrade, nullptr, 0)) {
-        showNotice(tr("Reset DSP failed !"));
-        return false;
-    }
-    m_upgrading = true;
-    m_upgradeTimedOut = false;
-    restartUpgradeWatchdog();
-    showNotice(tr("Waiting device ready to upgrade ..."), QString(), false);
-    localWait(1000);
-
     bool gaveUp = false;
-    char ready[6];
-    while (!(m_handle && m_transfer->readBlock(CmdUpgradeReady, 6, ready, false, 1000))) {
-        if (m_upgradeTimedOut) {
-            gaveUp = true;
-            break;
-        }
-        localWait(100);
-    }
+    if (!enterBootLoader(CmdEnterUpgrade, CmdUpgradeReady, false, &gaveUp))
+        return false;
     showNotice(tr("Prepare upgrading, app size:%1 ...").arg(app.size()), QString(), false);
     localWait(1000);
     restartUpgradeWatchdog();
@@ -889,28 +901,9 @@ bool DSPDevice::runRemoteUpgrade()
         return false;
 
     showNotice(tr("Prepare for remote upgrade ..."), QString(), false);
-    cancelAllRequests();
-    localWait(1000);
-    showNotice(tr("Reset device ..."), QString(), true);
-    if (!sendCmdSync(CmdRemoteEnterUpgrade, nullptr, 0)) {
-        showNotice(tr("Reset DSP failed !"));
-        return false;
-    }
-    m_upgrading = true;
-    m_upgradeTimedOut = false;
-    restartUpgradeWatchdog();
-    showNotice(tr("Waiting device ready to upgrade ..."), QString(), false);
-    localWait(1000);
-
     bool gaveUp = false;
-    char ready[6];
-    while (!(m_handle && m_transfer->readBlock(CmdRemoteUpgradeReady, 6, ready, false, 1000))) {
-        if (m_upgradeTimedOut) {
-            gaveUp = true;
-            break;
-        }
-        localWait(100);
-    }
+    if (!enterBootLoader(CmdRemoteEnterUpgrade, CmdRemoteUpgradeReady, true, &gaveUp))
+        return false;
     showNotice(tr("Prepare Remote upgrading, app size:%1 ...").arg(app.size()), QString(), false);
     localWait(1000);
     restartUpgradeWatchdog();

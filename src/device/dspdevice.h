@@ -224,6 +224,7 @@ protected:
     virtual quint32 firmwareVersionWord() const = 0;
     bool runLocalUpgrade();
     bool runRemoteUpgrade();
+    bool enterBootLoader(CmdCode enter, CmdCode ready, bool resetNoticeWithOk, bool* gaveUp);
     // The local file-name rule (exposed for the families' tests through the flows).
     bool localUpgradeNameValid(const QString& fileName) const;
     void restartUpgradeWatchdog();
