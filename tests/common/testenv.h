@@ -1,14 +1,9 @@
 #pragma once
 
-#include <QString>
-
 namespace TestEnv {
 
 // The factor every flow wait is multiplied by in the test suite.
 constexpr double kTimeScale = 0.01;
-
-// The private folder the settings store and other per-user files go to for this run.
-QString privateHome();
 
 // Runs the event loop until pred() holds or ms (real milliseconds) have passed;
 // returns pred()'s final value.

@@ -1,8 +1,0 @@
-#include "common/testenv.h"
-
-#include <QStandardPaths>
-
-QString TestEnv::privateHome()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-}
