@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #ifdef Q_OS_LINUX
@@ -21,8 +22,82 @@ namespace {
 int threadStopMs() { return Timing::ms(HidDevice::kReadTimeoutMs) + 2000; }
 // Pause of the reader after a read error, so a dead handle does not spin.
 constexpr int kReadErrorBackoffMs = 100;
-constexpr int kMaxResends = 2;  // three sends without progress per request
+constexpr int kMaxResends = 2;       // three sends without a reply per request
+constexpr int kMaxDamagedInRow = 3;  // damaged replies in a row for one chunk
+// Progress of a chunked transfer is reported at most this often (and when it completes):
+// about 30 updates a second are plenty for a progress notice.
+constexpr qint64 kProgressIntervalMs = 33;
+
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 } // namespace
+
+// ---------------------------------------------------------------- ChunkLane
+
+bool ChunkLane::take(const uchar* pk, HidDevice& dev, bool* progressDue)
+{
+    *progressDue = false;
+    uchar report[Packet::kReportSize];
+    {
+        QMutexLocker lock(&mutex);
+        ReqInfo* r = req;
+        if (!r || r->state != ReqInfo::Sending || !r->chunked)
+            return false;
+        const quint32 code = Packet::getWord(pk + 12);
+        if (!r->cmds.contains(static_cast<CmdCode>(code)))
+            return false;
+        const quint32 sum = Packet::checksum(pk);
+        if (sum == 0 || sum != Packet::getWord(pk + 8))
+            return false;
+        const quint32 offset = Packet::getWord(pk + 16);
+        const quint32 count = Packet::getWord(pk + 20);
+        const CmdCode cmd = r->cmds.first();
+        const int maxWords = Packet::chunkWords(cmd);
+        int max = std::min(maxWords, r->total - r->done);
+        if (r->isWrite)
+            max = std::min(max, r->lastSent);
+        // Anything but the next in-order chunk, and the reply that completes the request,
+        // are for the GUI thread.
+        if (offset != static_cast<quint32>(r->done) || count < 1 || count > static_cast<quint32>(max)
+            || r->done + static_cast<int>(count) >= r->total)
+            return false;
+
+        const int n = static_cast<int>(count);
+        if (!r->isWrite)
+            std::memcpy(r->buffer.data() + r->done * 4, pk + 24, static_cast<size_t>(n) * 4);
+        r->done += n;
+        r->replyCode = static_cast<CmdCode>(code);
+        r->damagedInRow = 0;
+
+        uchar payload[Packet::kMaxPayload];
+        if (r->isWrite) {
+            const int next = std::min(r->total - r->done, maxWords);
+            r->lastSent = next;
+            Packet::chunkPayloadInto(cmd, r->done, next,
+                                     reinterpret_cast<const uchar*>(r->buffer.constData()) + r->done * 4, r->total,
+                                     payload);
+        } else {
+            Packet::chunkPayloadInto(cmd, r->done, maxWords, nullptr, r->total, payload);
+        }
+        report[0] = 0;
+        Packet::buildInto(cmd, payload, Packet::kMaxPayload, report + 1);
+        r->lastSendMs = nowMs();
+        if (!r->progressPosted
+            && (r->lastProgressMs < 0 || r->lastSendMs - r->lastProgressMs >= kProgressIntervalMs)) {
+            r->progressPosted = true;
+            *progressDue = true;
+        }
+    }
+    // Outside the lock: the GUI thread is never held up by a write. A short write is
+    // handled as on the writer thread: the request times out and is sent again.
+    if (dev.write(QByteArray::fromRawData(reinterpret_cast<const char*>(report), Packet::kReportSize))
+        != Packet::kReportSize)
+        qDebug("hid_write(): write data failed !!!");
+    return true;
+}
 
 // ---------------------------------------------------------------- ReqInfo
 
@@ -90,7 +165,11 @@ void DataReader::run()
         // One byte more than a packet, so that an overlong report is recognised.
         uchar raw[Packet::kPacketSize + 1] = {};
         const int n = dev->read(raw, sizeof raw);
-        if (n > 0) {
+        bool progressDue = false;
+        if (n == Packet::kPacketSize && m_lane && m_lane->take(raw, *dev, &progressDue)) {
+            if (progressDue)
+                emit this->progressDue();
+        } else if (n > 0) {
             const UCharBuffer buf(reinterpret_cast<const char*>(raw), Packet::kPacketSize);
             const bool bError = n != Packet::kPacketSize || !Packet::checksumOk(buf);
             emit dataRecieved(buf, bError, static_cast<quint32>(dev->productId()));
@@ -128,21 +207,32 @@ DataTransfer::DataTransfer(QObject* parent)
     : QObject(parent)
 {
     registerUsbMetaTypes();
+    m_lane = std::make_shared<ChunkLane>();
     m_reader = new DataReader(this);
+    m_reader->setLane(m_lane);
     m_writer = new DataWriter;
     m_writerThread = new QThread(this);
     m_writer->moveToThread(m_writerThread);
     m_writerThread->start(QThread::InheritPriority);
     connect(m_reader, &DataReader::dataRecieved, this, &DataTransfer::doDataRecieved);
     connect(m_reader, &DataReader::readError, this, &DataTransfer::doReadError);
+    connect(m_reader, &DataReader::progressDue, this, &DataTransfer::doLaneProgress);
 }
 
 DataTransfer::~DataTransfer()
 {
+    {
+        QMutexLocker lock(&m_lane->mutex);
+        m_lane->req = nullptr;
+    }
+    // A caller still waiting in a nested loop gets false: its loop ends after this
+    // destructor and the waiting call, which sees the engine gone, deletes its request.
     for (ReqInfo* req : std::as_const(m_live)) {
+        req->state = ReqInfo::Failed;
+        req->reloadTimer->stop();
         if (req->waitLoop)
-            req->waitLoop->exit(0);  // a caller still waits: it gets false
-        else
+            req->waitLoop->exit(0);
+        else if (!req->waited)
             delete req;
     }
     m_live.clear();
@@ -216,12 +306,19 @@ bool DataTransfer::transact(const QList<CmdCode>& cmds, const UCharBuffer& sendD
     }
     if (req->timeout > 0)
         req->reloadTimer->start(Timing::ms(req->timeout));
+    enterLane(req);
 
     QEventLoop loop;
+    const QPointer<DataTransfer> self(this);
     // A reply handed over synchronously (a packet sink) may have finished it already.
     if (req->state == ReqInfo::Sending) {
         req->waitLoop = &loop;
         loop.exec();
+        if (!self) {
+            // The engine was destroyed while this caller waited.
+            delete req;
+            return false;
+        }
         req->waitLoop = nullptr;
     }
     const bool ok = req->state == ReqInfo::Complete;
@@ -240,7 +337,12 @@ bool DataTransfer::advance(ReqInfo* req)
 {
     if (req->state != ReqInfo::Sending)
         return false;
-    if (req->done < req->total) {
+    bool more;
+    {
+        QMutexLocker lock(&m_lane->mutex);
+        more = req->done < req->total;
+    }
+    if (more) {
         if (!sendNext(req)) {
             const CmdCode cmd = req->cmds.first();
             if (req->waited) {
@@ -253,6 +355,7 @@ bool DataTransfer::advance(ReqInfo* req)
         }
         if (req->timeout > 0)
             req->reloadTimer->start(Timing::ms(req->timeout));
+        enterLane(req);
         return true;
     }
     if (req->waited) {
@@ -272,21 +375,26 @@ bool DataTransfer::advance(ReqInfo* req)
 bool DataTransfer::sendNext(ReqInfo* req)
 {
     const CmdCode cmd = req->cmds.first();
-    UCharBuffer payload;
     if (req->chunked) {
-        const int max = Packet::chunkWords(cmd);
-        if (req->isWrite) {
-            const int count = std::min(req->total - req->done, max);
-            req->lastSent = count;
-            payload = Packet::chunkPayload(cmd, req->done, count,
-                                           reinterpret_cast<const uchar*>(req->buffer.constData()) + req->done * 4,
-                                           req->total);
-        } else {
-            payload = Packet::chunkPayload(cmd, req->done, max, nullptr, req->total);
+        uchar payload[Packet::kMaxPayload];
+        {
+            QMutexLocker lock(&m_lane->mutex);
+            const int max = Packet::chunkWords(cmd);
+            if (req->isWrite) {
+                const int count = std::min(req->total - req->done, max);
+                req->lastSent = count;
+                Packet::chunkPayloadInto(cmd, req->done, count,
+                                         reinterpret_cast<const uchar*>(req->buffer.constData()) + req->done * 4,
+                                         req->total, payload);
+            } else {
+                Packet::chunkPayloadInto(cmd, req->done, max, nullptr, req->total, payload);
+            }
+            req->lastSendMs = nowMs();
         }
-    } else {
-        payload = req->isWrite ? req->buffer.left(req->length) : req->sendData;
+        return sendCmd(cmd, payload, Packet::kMaxPayload);
     }
+    req->lastSendMs = nowMs();
+    const UCharBuffer payload = req->isWrite ? req->buffer.left(req->length) : req->sendData;
     return sendCmd(cmd, payload.constData(), static_cast<int>(payload.size()));
 }
 
@@ -298,36 +406,46 @@ void DataTransfer::doDataRecieved(UCharBuffer dat, bool bError, quint32 PID)
     ReqInfo* req = m_table.value(code, nullptr);
     if (!req || req->state != ReqInfo::Sending)
         return;
-    req->replyCode = static_cast<CmdCode>(code);
     bool damaged = bError || dat.size() != Packet::kPacketSize;
     const uchar* p = reinterpret_cast<const uchar*>(dat.constData());
 
     if (req->chunked) {
-        // Bounds-checked: a short (damaged) packet may not even hold the header.
-        const quint32 offset = Packet::word(dat, 4);
-        const quint32 count = Packet::word(dat, 5);
-        if (!damaged && offset != static_cast<quint32>(req->done))
-            return;  // a stale or foreign chunk: the timer keeps running
-        if (!damaged) {
-            // Untrusted: a count must move at least one word and no further than the
-            // request (and, for a write, than the words sent).
-            int max = std::min(Packet::chunkWords(req->cmds.first()), req->total - req->done);
-            if (req->isWrite)
-                max = std::min(max, req->lastSent);
-            damaged = count < 1 || count > static_cast<quint32>(max);
+        bool progressed = false;
+        {
+            // The reader may be moving this request too (chunk lane).
+            QMutexLocker lock(&m_lane->mutex);
+            // Bounds-checked: a short (damaged) packet may not even hold the header.
+            const quint32 offset = Packet::word(dat, 4);
+            const quint32 count = Packet::word(dat, 5);
+            if (!damaged && offset != static_cast<quint32>(req->done))
+                return;  // a stale or foreign chunk: the timer keeps running
+            req->replyCode = static_cast<CmdCode>(code);
+            if (!damaged) {
+                // Untrusted: a count must move at least one word and no further than the
+                // request (and, for a write, than the words sent).
+                int max = std::min(Packet::chunkWords(req->cmds.first()), req->total - req->done);
+                if (req->isWrite)
+                    max = std::min(max, req->lastSent);
+                damaged = count < 1 || count > static_cast<quint32>(max);
+            }
+            req->reloadTimer->stop();
+            if (!damaged) {
+                const int n = static_cast<int>(count);
+                if (!req->isWrite)
+                    std::memcpy(req->buffer.data() + req->done * 4, p + 24, static_cast<size_t>(n) * 4);
+                req->done += n;
+                req->damagedInRow = 0;
+                progressed = true;
+            }
         }
-        req->reloadTimer->stop();
-        if (!damaged) {
-            const int n = static_cast<int>(count);
-            if (!req->isWrite)
-                std::memcpy(req->buffer.data() + req->done * 4, p + 24, static_cast<size_t>(n) * 4);
-            req->done += n;
+        if (progressed) {
+            QPointer<ReqInfo> guard(req);
+            reportProgress(req, PID);
+            if (!guard || !m_live.contains(req) || req->state != ReqInfo::Sending)
+                return;  // a listener dropped it
         }
-        QPointer<ReqInfo> guard(req);
-        emit progressChanged(req->cmds.first(), req->done, req->total, PID);
-        if (!guard || !m_live.contains(req) || req->state != ReqInfo::Sending)
-            return;  // a listener dropped it
     } else {
+        req->replyCode = static_cast<CmdCode>(code);
         req->reloadTimer->stop();
         if (!damaged) {
             if (!req->isWrite)
@@ -336,9 +454,64 @@ void DataTransfer::doDataRecieved(UCharBuffer dat, bool bError, quint32 PID)
         }
     }
     if (damaged)
-        resendOrFail(req, false);
+        damagedReply(req);
     else
         advance(req);
+}
+
+// Reports a chunked request's progress, at most every kProgressIntervalMs and always
+// when it completes.
+void DataTransfer::reportProgress(ReqInfo* req, quint32 PID)
+{
+    int done = 0;
+    int total = 0;
+    {
+        QMutexLocker lock(&m_lane->mutex);
+        const qint64 now = nowMs();
+        if (req->done < req->total && req->lastProgressMs >= 0 && now - req->lastProgressMs < kProgressIntervalMs)
+            return;
+        req->lastProgressMs = now;
+        done = req->done;
+        total = req->total;
+    }
+    emit progressChanged(req->cmds.first(), done, total, PID);
+}
+
+// The reader moved the request in the lane on and asks for its progress to be shown.
+void DataTransfer::doLaneProgress()
+{
+    CmdCode cmd{};
+    int done = 0;
+    int total = 0;
+    {
+        QMutexLocker lock(&m_lane->mutex);
+        ReqInfo* req = m_lane->req;
+        if (!req)
+            return;
+        req->progressPosted = false;
+        req->lastProgressMs = nowMs();
+        cmd = req->cmds.first();
+        done = req->done;
+        total = req->total;
+    }
+    emit progressChanged(cmd, done, total, productId());
+}
+
+void DataTransfer::enterLane(ReqInfo* req)
+{
+    // Only with the reader thread: a packet sink answers on the GUI thread.
+    if (m_sink || !req->chunked || req->state != ReqInfo::Sending)
+        return;
+    QMutexLocker lock(&m_lane->mutex);
+    if (!m_lane->req)
+        m_lane->req = req;
+}
+
+void DataTransfer::leaveLane(ReqInfo* req)
+{
+    QMutexLocker lock(&m_lane->mutex);
+    if (m_lane->req == req)
+        m_lane->req = nullptr;
 }
 
 void DataTransfer::reloadData()
@@ -351,25 +524,56 @@ void DataTransfer::reloadRequest(ReqInfo* req)
 {
     if (!m_live.contains(req) || req->state != ReqInfo::Sending)
         return;
+    {
+        // The reader sends the chunks of the request in the lane: the time-out counts from
+        // its last send.
+        QMutexLocker lock(&m_lane->mutex);
+        if (m_lane->req == req && req->timeout > 0) {
+            const qint64 left = Timing::ms(req->timeout) - (nowMs() - req->lastSendMs);
+            if (left > 0) {
+                req->reloadTimer->start(static_cast<int>(left));
+                return;
+            }
+        }
+    }
     qDebug().noquote() << QString::asprintf("recive data timeout, pReq->Cmd:%#x  !!!!", static_cast<unsigned>(req->cmds.first()))
                        << QString::asprintf("timeOut: %d", req->timeout);
-    resendOrFail(req, true);
+    timedOut(req);
 }
 
-// A time-out or a damaged reply: send the pending packet again, unless the request has
-// already been sent three times without progress.
-void DataTransfer::resendOrFail(ReqInfo* req, bool timedOut)
+// No reply within the time-out: send the pending packet again, unless the request has
+// already been sent three times without a reply (counted for the whole request).
+void DataTransfer::timedOut(ReqInfo* req)
 {
     if (req->reloadCount >= kMaxResends) {
         if (req->waited)
             finish(req, false);
         else
             drop(req);
-        if (timedOut)
-            emit reloadTimeOut();
+        emit reloadTimeOut();
         return;
     }
     ++req->reloadCount;
+    advance(req);
+}
+
+// A damaged reply (bad length or checksum, impossible chunk header): send the pending
+// packet again at once, unless it is the third damaged reply in a row for this chunk.
+void DataTransfer::damagedReply(ReqInfo* req)
+{
+    int inRow;
+    {
+        QMutexLocker lock(&m_lane->mutex);
+        inRow = ++req->damagedInRow;
+    }
+    if (inRow >= kMaxDamagedInRow) {
+        qDebug("damaged replies, pReq->Cmd:%#x, %d in a row !!!!", static_cast<unsigned>(req->cmds.first()), inRow);
+        if (req->waited)
+            finish(req, false);
+        else
+            drop(req);
+        return;
+    }
     advance(req);
 }
 
@@ -395,6 +599,7 @@ void DataTransfer::drop(ReqInfo* req)
 
 void DataTransfer::unlink(ReqInfo* req)
 {
+    leaveLane(req);
     for (CmdCode c : std::as_const(req->cmds)) {
         auto it = m_table.find(c);
         if (it != m_table.end() && it.value() == req)

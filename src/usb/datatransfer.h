@@ -13,6 +13,7 @@
 #include <QWaitCondition>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QEventLoop;
 class QTimer;
@@ -63,8 +64,12 @@ public:
     CmdCode replyCode{};       // code of the last reply
     bool isWrite = false;
     bool chunked = false;
-    int reloadCount = 0;       // resends without progress (time-outs and damaged replies)
+    int reloadCount = 0;       // resends after time-outs, for the whole request
+    int damagedInRow = 0;      // damaged replies since the last progress
     int lastSent = 0;          // words carried by the last write chunk
+    qint64 lastSendMs = 0;     // when the last packet went out (monotonic ms)
+    qint64 lastProgressMs = -1;  // when progress was last reported; -1: never
+    bool progressPosted = false; // the reader asked the GUI thread to report progress
     bool waited = false;       // a caller waits for it in a nested loop
     enum State { Sending, Complete, Failed } state = Sending;
 
@@ -72,8 +77,27 @@ signals:
     void reload();
 };
 
+// The reader's share of one chunked transfer. While a chunked request is in the lane, the
+// reader takes its in-order, undamaged replies itself and writes the next chunk's request
+// at once, on its own thread and to the device the reply came from; the GUI thread hears
+// of it only through coalesced progress. The reply that completes the request, damaged or
+// stray replies and every other packet still go to the GUI thread, as do time-outs,
+// cancelling and completion. The fields of the request in the lane (done, buffer,
+// lastSent, lastSendMs, replyCode, damagedInRow and the progress marks) are touched under
+// the mutex by both threads.
+struct ChunkLane
+{
+    QMutex mutex;
+    ReqInfo* req = nullptr;
+
+    // Reader thread. True when the packet (64 bytes, already read) was taken; then
+    // *progressDue tells whether the GUI thread should report progress now.
+    bool take(const uchar* packet, HidDevice& dev, bool* progressDue);
+};
+
 // The reader thread: blocking reads of 64-byte input reports, handed to the GUI thread by
-// queued signal. Stops by its running flag (stop() + a bounded wait), never by termination.
+// queued signal (or taken by the chunk lane). Stops by its running flag (stop() + a
+// bounded wait), never by termination.
 class DataReader : public QThread
 {
     Q_OBJECT
@@ -85,10 +109,13 @@ public:
     HidDevicePtr device() const;
     // Clears the running flag and wakes an idle reader; then wait() on the thread.
     void stop();
+    // The lane whose replies this reader may take (set before the thread starts).
+    void setLane(std::shared_ptr<ChunkLane> lane) { m_lane = std::move(lane); }
 
 signals:
     void dataRecieved(UCharBuffer dat, bool bError, quint32 PID);
     void readError();
+    void progressDue();
 
 protected:
     void run() override;
@@ -98,6 +125,7 @@ private:
     QWaitCondition m_wake;
     HidDeviceWeak m_dev;
     std::atomic<bool> m_running{true};
+    std::shared_ptr<ChunkLane> m_lane;
 };
 
 // Performs HID writes on its own thread; receives reports and device changes as posted
@@ -120,8 +148,12 @@ private:
 
 // The request/response engine of one device object. All operations are called on the GUI
 // thread. Waiting operations run a nested event loop (the GUI keeps running) that ends
-// when the request completes, fails (three sends without progress), is cancelled, or the
-// device goes away (device change or read error).
+// when the request completes, fails, is cancelled, or the device goes away (device change,
+// read error, or the engine itself being destroyed: the caller then gets false).
+// A request fails after three sends without a reply (time-outs, counted for the whole
+// request) or after three damaged replies in a row for the same chunk (progress starts
+// that count again). Progress of a chunked transfer is reported at most about 30 times a
+// second, and always when it completes.
 class DataTransfer : public QObject
 {
     Q_OBJECT
@@ -189,11 +221,18 @@ public slots:
     void doDataRecieved(UCharBuffer dat, bool bError, quint32 PID);
     void reloadData();
 
+private slots:
+    void doLaneProgress();
+
 private:
+    void reportProgress(ReqInfo* req, quint32 PID);
+    void enterLane(ReqInfo* req);
+    void leaveLane(ReqInfo* req);
     void reloadRequest(ReqInfo* req);
     bool advance(ReqInfo* req);
     bool sendNext(ReqInfo* req);
-    void resendOrFail(ReqInfo* req, bool timedOut);
+    void timedOut(ReqInfo* req);
+    void damagedReply(ReqInfo* req);
     void finish(ReqInfo* req, bool ok);
     void drop(ReqInfo* req);
     void unlink(ReqInfo* req);
@@ -207,4 +246,5 @@ private:
     QThread* m_writerThread = nullptr;
     HidDeviceWeak m_device;  // the engine never keeps a device open itself
     std::function<bool(const UCharBuffer&)> m_sink;
+    std::shared_ptr<ChunkLane> m_lane;
 };

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QtEndian>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -45,14 +46,19 @@ bool build(quint32 cmd, const void* data, int size, UCharBuffer& out)
         return false;
     }
     out = UCharBuffer(kPacketSize, '\0');
-    uchar* p = reinterpret_cast<uchar*>(out.data());
+    buildInto(cmd, data, size, reinterpret_cast<uchar*>(out.data()));
+    return true;
+}
+
+void buildInto(quint32 cmd, const void* data, int size, uchar* p)
+{
+    std::memset(p, 0, kPacketSize);
     putWord(p, nextSequence());
     putWord(p + 4, kMarker);
     putWord(p + 12, cmd);
     if (size > 0 && data)
-        std::memcpy(p + 16, data, static_cast<size_t>(size));
+        std::memcpy(p + 16, data, static_cast<size_t>(std::min(size, kMaxPayload)));
     putWord(p + 8, checksum(p));
-    return true;
 }
 
 UCharBuffer report(const void* data, int size)
@@ -89,7 +95,13 @@ int chunkWords(quint32 cmd) { return isFirmwareImage(cmd) ? kAppChunkWords : kCh
 UCharBuffer chunkPayload(quint32 cmd, int offset, int count, const uchar* words, int total)
 {
     UCharBuffer pl(kMaxPayload, '\0');
-    uchar* p = reinterpret_cast<uchar*>(pl.data());
+    chunkPayloadInto(cmd, offset, count, words, total, reinterpret_cast<uchar*>(pl.data()));
+    return pl;
+}
+
+void chunkPayloadInto(quint32 cmd, int offset, int count, const uchar* words, int total, uchar* p)
+{
+    std::memset(p, 0, kMaxPayload);
     const int max = chunkWords(cmd);
     if (count > max)
         count = max;
@@ -101,7 +113,6 @@ UCharBuffer chunkPayload(quint32 cmd, int offset, int count, const uchar* words,
         std::memcpy(p + 8, words, static_cast<size_t>(count) * 4);
     if (isFirmwareImage(cmd))
         putWord(p + 40, static_cast<quint32>(total));
-    return pl;
 }
 
 } // namespace Packet

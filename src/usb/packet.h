@@ -45,6 +45,8 @@ quint32 checksum(const uchar* packet);
 // "sendCmd(): data size(%d) too long, max bytes:%d !!!" and returns false without
 // touching the counter.
 bool build(quint32 cmd, const void* data, int size, UCharBuffer& out);
+// The same into 64 bytes at out, without allocating; size must be at most 48.
+void buildInto(quint32 cmd, const void* data, int size, uchar* out);
 
 // The 65-byte output report for size bytes of data (report ID 0, zero-filled), or an
 // empty buffer when size is above 64.
@@ -69,5 +71,7 @@ int chunkWords(quint32 cmd);
 // count data words from words (a write); for firmware-image codes total goes in word 10.
 // count is clamped to chunkWords(cmd).
 UCharBuffer chunkPayload(quint32 cmd, int offset, int count, const uchar* words, int total);
+// The same into 48 bytes at out, without allocating.
+void chunkPayloadInto(quint32 cmd, int offset, int count, const uchar* words, int total, uchar* out);
 
 } // namespace Packet

@@ -70,15 +70,21 @@ TEST_F(Engine, WholeImageReadWithoutWaitingCaller)
     QSignalSpy data(&engine, &DataTransfer::dataRecieved);
     QSignalSpy progress(&engine, &DataTransfer::progressChanged);
 
+    QElapsedTimer clock;
+    clock.start();
     ASSERT_TRUE(engine.readBlock(CmdReadParams, 16556, nullptr, true, 100000));
     ASSERT_TRUE(TestEnv::waitFor([&] { return data.count() == 1; }));
+    const qint64 elapsed = clock.elapsed();
     EXPECT_EQ(peer.sent.size(), 414);
     EXPECT_EQ(Packet::word(peer.sent.last(), 4), 4130u);
     const UCharBuffer got = data[0][1].value<UCharBuffer>();
     EXPECT_EQ(got.size(), 16556);
     EXPECT_EQ(got, image);
     EXPECT_EQ(data[0][0].value<CmdCode>(), CmdReadParams);
-    ASSERT_EQ(progress.count(), 414);
+    // Coalesced: the first chunk and the last, and at most one update per 33 ms between.
+    ASSERT_GE(progress.count(), 2);
+    EXPECT_LE(progress.count(), 3 + elapsed / 33);
+    EXPECT_EQ(progress.first()[1].toInt(), 10);
     EXPECT_EQ(progress.last()[1].toInt(), 4139);
     EXPECT_EQ(progress.last()[2].toInt(), 4139);
     EXPECT_EQ(progress.last()[3].toUInt(), 0x0103u);
