@@ -43,8 +43,9 @@ bool ChunkLane::take(const uchar* pk, HidDevice& dev, bool* progressDue)
     uchar report[Packet::kReportSize];
     {
         QMutexLocker lock(&mutex);
+        // Membership of the lane is what counts here: every way out of Sending leaves it.
         ReqInfo* r = req;
-        if (!r || r->state != ReqInfo::Sending || !r->chunked)
+        if (!r || !r->chunked)
             return false;
         const quint32 code = Packet::getWord(pk + 12);
         if (!r->cmds.contains(static_cast<CmdCode>(code)))

@@ -13,18 +13,17 @@ HidDevice* g_openDevice = nullptr;  // guarded by g_openMutex
 constexpr int kOpenAttempts = 3;
 constexpr int kOpenRetryMs = 200;
 
-// The handle is closed before the process ends, even when its owner is never destroyed.
-void closeAtExit()
-{
-    HidDevice* dev = nullptr;
-    {
-        QMutexLocker lock(&g_openMutex);
-        dev = g_openDevice;
-    }
-    if (dev)
-        dev->close();
-}
 } // namespace
+
+// The handle is closed before the process ends, even when its owner is never destroyed.
+// The device is taken and closed under the open mutex, which its destructor (run where the
+// last reference goes, possibly on a reader thread) also takes: it cannot be freed under us.
+void closeOpenDeviceAtExit()
+{
+    QMutexLocker lock(&g_openMutex);
+    if (g_openDevice)
+        g_openDevice->closeLocked();
+}
 
 HidDevice::~HidDevice() { close(); }
 
@@ -46,7 +45,7 @@ bool HidDevice::open(int vendorId, const QList<int>& productIds)
                         m_productId = pid;
                         g_anyOpen = true;
                         g_openDevice = this;
-                        static const bool registered = [] { qAddPostRoutine(closeAtExit); return true; }();
+                        static const bool registered = [] { qAddPostRoutine(closeOpenDeviceAtExit); return true; }();
                         (void)registered;
                         break;
                     }
@@ -63,6 +62,11 @@ bool HidDevice::open(int vendorId, const QList<int>& productIds)
 void HidDevice::close()
 {
     QMutexLocker lock(&g_openMutex);
+    closeLocked();
+}
+
+void HidDevice::closeLocked()
+{
     std::shared_ptr<HidConnection> c = std::atomic_exchange(&m_conn, std::shared_ptr<HidConnection>());
     if (!c)
         return;

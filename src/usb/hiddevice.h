@@ -45,6 +45,9 @@ public:
     static constexpr int kReadTimeoutMs = 1000;
 
 private:
+    friend void closeOpenDeviceAtExit();
+    void closeLocked();  // close() with the process-wide open mutex held
+
     std::shared_ptr<HidConnection> m_conn;   // read/write take a copy, close resets it
     HidBackend* m_backend = nullptr;          // the backend that opened m_conn
     std::atomic<int> m_productId{0};
