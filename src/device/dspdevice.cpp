@@ -7,6 +7,7 @@
 #include "app/userprompt.h"
 #include "device/devmanager.h"
 #include "usb/datatransfer.h"
+#include "usb/hidopener.h"
 #include "usb/hidwatcher.h"
 
 #include "standin/bootloadertags.h"
@@ -23,6 +24,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -254,6 +256,8 @@ DSPDevice::DSPDevice(QObject* parent)
     m_upgradeTimer->setInterval(kUpgradeWatchdogMs);
     m_queueWatch = new QTimer(this);
     m_transfer = new DataTransfer(this);
+    m_opener = new HidOpener(this);
+    connect(m_opener, &HidOpener::finished, this, &DSPDevice::doOpenFinished);
 
     connect(m_transfer, &DataTransfer::dataRecieved, this, &DSPDevice::doDataRecieved);
     connect(m_transfer, &DataTransfer::progressChanged, this, &DSPDevice::doProgressChanged);
@@ -303,9 +307,20 @@ void DSPDevice::openFamily(const QList<int>& productIds)
     if (m_handle && m_handle->isOpen())
         return;
     m_handle.reset();
-    auto dev = HidDevicePtr::create();
-    if (!dev->open(kVendorId, productIds))
+    // The attempts run on a timer, never sleeping on the GUI thread; the first one runs
+    // here, so an amplifier that is already plugged in opens before this returns.
+    m_opening = HidDevicePtr::create();
+    m_opener->start(m_opening, kVendorId, productIds);
+}
+
+void DSPDevice::doOpenFinished(bool opened, HidOpenError why)
+{
+    HidDevicePtr dev = std::exchange(m_opening, HidDevicePtr());
+    if (!opened || !dev) {
+        setAccessDenied(why == HidOpenError::NoPermission);
         return;
+    }
+    m_accessDenied = false;
     m_handle = dev;
     if (!m_upgrading)
         closeNotice();
@@ -317,6 +332,9 @@ void DSPDevice::openFamily(const QList<int>& productIds)
 
 void DSPDevice::closeDevice()
 {
+    m_opener->cancel();
+    m_opening.reset();
+    m_accessDenied = false;
     m_devInfoTimer->stop();
     if (m_handle) {
         cancelAllRequests();
@@ -331,6 +349,46 @@ void DSPDevice::closeDevice()
 void DSPDevice::failQueuedCommands() { CommandQueue::failAll(this); }
 
 bool DSPDevice::isOpen() const { return m_handle && m_handle->isOpen(); }
+
+bool DSPDevice::isOpening() const { return m_opener->isRunning(); }
+
+bool DSPDevice::accessDeniedAnywhere()
+{
+    DevManager* mgr = DevManager::existingInstance();
+    if (!mgr)
+        return false;
+    bool denied = false;
+    for (int family : {0, 1}) {
+        if (DSPDevice* dev = mgr->device(family)) {
+            if (dev->isOpen())
+                return false;
+            denied = denied || dev->isAccessDenied();
+        }
+    }
+    return denied;
+}
+
+void DSPDevice::setAccessDenied(bool denied)
+{
+    if (denied == m_accessDenied)
+        return;
+    m_accessDenied = denied;
+    qDebug() << Q_FUNC_INFO << "access denied" << denied;
+    emit connectStateChanged();
+    // The fix is explained once per run, however often the amplifier is plugged in.
+    static bool explained = false;
+    if (denied && !explained) {
+        explained = true;
+        showNotice(tr("An amplifier is connected, but this user is not allowed to open it.\n\n"
+                      "Install the tavo package, which brings the device rule:\n"
+                      "sudo apt-get install ./tavo_*.deb\n"
+                      "or install the rule by hand, from the source folder:\n"
+                      "sudo install -m 644 packaging/linux/70-tavo.rules /etc/udev/rules.d/\n"
+                      "sudo udevadm control --reload-rules && sudo udevadm trigger\n\n"
+                      "Then unplug the amplifier and plug it in again."),
+                   QString(), true);
+    }
+}
 
 int DSPDevice::productId() const { return isOpen() ? m_handle->productId() : 0; }
 
