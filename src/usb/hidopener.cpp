@@ -9,6 +9,7 @@ HidOpener::HidOpener(QObject* parent)
     , m_timer(new QTimer(this))
 {
     m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);   // never early: the attempts stay 200 ms apart
     connect(m_timer, &QTimer::timeout, this, &HidOpener::attempt);
 }
 
