@@ -1,6 +1,6 @@
 #include "usb/hidopener.h"
 
-#include "app/timing.h"
+#include "core/timing.h"
 
 #include <QTimer>
 

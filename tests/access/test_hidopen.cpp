@@ -1,7 +1,7 @@
 #include "common/testenv.h"
 #include "guardedbackend.h"
 
-#include "app/timing.h"
+#include "core/timing.h"
 #include "usb/hidopener.h"
 
 #include <QEventLoop>

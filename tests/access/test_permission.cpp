@@ -1,9 +1,9 @@
 #include "common/testenv.h"
 #include "guardedbackend.h"
 
-#include "app/configmanger.h"
+#include "core/configmanger.h"
 #include "app/translation.h"
-#include "app/userprompt.h"
+#include "core/userprompt.h"
 #include "device/devmanager.h"
 #include "device/i16o16param.h"
 #include "device/i8o12param.h"
@@ -11,7 +11,7 @@
 #include "standin/standinbackend.h"
 #include "ui/titlebar.h"
 #include "usb/hidwatcher.h"
-#include "widgets/startpanel.h"
+#include "ui/startpanel.h"
 
 #include <QLabel>
 #include <QMouseEvent>
