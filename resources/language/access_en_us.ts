@@ -4,24 +4,16 @@
 <context>
     <name>DSPDevice</name>
     <message>
-        <source>An amplifier is connected, but this user is not allowed to open it.
-
-Install the tavo package, which brings the device rule:
-sudo apt-get install ./tavo_*.deb
-or install the rule by hand, from the source folder:
+        <source>This user may not open the amplifier.
+Install the tavo package, or the udev rule by hand:
 sudo install -m 644 packaging/linux/70-tavo.rules /etc/udev/rules.d/
 sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger
-
-Then unplug the amplifier and plug it in again.</source>
-        <translation>An amplifier is connected, but this user is not allowed to open it.
-
-Install the tavo package, which brings the device rule:
-sudo apt-get install ./tavo_*.deb
-or install the rule by hand, from the source folder:
+Then plug the amplifier in again.</source>
+        <translation>This user may not open the amplifier.
+Install the tavo package, or the udev rule by hand:
 sudo install -m 644 packaging/linux/70-tavo.rules /etc/udev/rules.d/
 sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger
-
-Then unplug the amplifier and plug it in again.</translation>
+Then plug the amplifier in again.</translation>
     </message>
 </context>
 <context>

@@ -4,24 +4,16 @@
 <context>
     <name>DSPDevice</name>
     <message>
-        <source>An amplifier is connected, but this user is not allowed to open it.
-
-Install the tavo package, which brings the device rule:
-sudo apt-get install ./tavo_*.deb
-or install the rule by hand, from the source folder:
+        <source>This user may not open the amplifier.
+Install the tavo package, or the udev rule by hand:
 sudo install -m 644 packaging/linux/70-tavo.rules /etc/udev/rules.d/
 sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger
-
-Then unplug the amplifier and plug it in again.</source>
-        <translation>已连接功放，但当前用户没有权限打开它。
-
-请安装 tavo 软件包，其中包含设备规则：
-sudo apt-get install ./tavo_*.deb
-或在源代码目录中手动安装规则：
+Then plug the amplifier in again.</source>
+        <translation>当前用户无权打开功放。
+请安装 tavo 软件包，或手动安装 udev 规则：
 sudo install -m 644 packaging/linux/70-tavo.rules /etc/udev/rules.d/
 sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger
-
-然后拔下功放并重新插入。</translation>
+然后重新插入功放。</translation>
     </message>
 </context>
 <context>

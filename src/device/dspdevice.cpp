@@ -365,13 +365,11 @@ void DSPDevice::setAccessDenied(bool denied)
     static bool explained = false;
     if (denied && !explained) {
         explained = true;
-        showNotice(tr("An amplifier is connected, but this user is not allowed to open it.\n\n"
-                      "Install the tavo package, which brings the device rule:\n"
-                      "sudo apt-get install ./tavo_*.deb\n"
-                      "or install the rule by hand, from the source folder:\n"
+        showNotice(tr("This user may not open the amplifier.\n"
+                      "Install the tavo package, or the udev rule by hand:\n"
                       "sudo install -m 644 packaging/linux/70-tavo.rules /etc/udev/rules.d/\n"
-                      "sudo udevadm control --reload-rules && sudo udevadm trigger\n\n"
-                      "Then unplug the amplifier and plug it in again."),
+                      "sudo udevadm control --reload-rules && sudo udevadm trigger\n"
+                      "Then plug the amplifier in again."),
                    QString(), true);
     }
 }

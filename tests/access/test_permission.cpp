@@ -157,7 +157,7 @@ TEST_F(Access, APresentAmplifierThatMayNotBeOpenedIsReportedAndTheFixExplainedOn
     ASSERT_EQ(prompt.noticesWith(kRuleFile), 1);
     const QString notice = prompt.notices.last();
     EXPECT_TRUE(prompt.withOks.last());
-    EXPECT_TRUE(notice.contains("sudo apt-get install ./tavo_*.deb"));
+    EXPECT_TRUE(notice.contains("Install the tavo package"));
     EXPECT_TRUE(notice.contains("sudo install -m 644 packaging/linux/70-tavo.rules /etc/udev/rules.d/"));
     EXPECT_TRUE(notice.contains("sudo udevadm control --reload-rules && sudo udevadm trigger"));
 
