@@ -9,7 +9,7 @@ PACKAGES=(
   libhidapi-dev libudev-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth x11-apps fonts-noto-cjk
+  xvfb xauth x11-apps fonts-noto-cjk xdotool
 )
 
 missing=()

@@ -21,7 +21,9 @@
 #include "ui/startpanel.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -127,6 +129,37 @@ SysManager::SysManager(QObject* parent)
     connect(ConfigManger::instance(), &ConfigManger::eqTypeLoaded, dataManager,
             &DataManager::setEQType, Qt::DirectConnection);
 
+    // 12. Translator for the stored language. Installed before any window exists, so the
+    //     start panel comes up in its language and no window is translated twice.
+    loadTranslator();
+
+    // 14. Start panel, shown: the first window. The main window (steps 9 to 13) is not
+    //     needed to see it; it is built as soon as the panel has been painted, or at once
+    //     when it is asked for earlier.
+    StartPanel* panel = StartPanel::instance();
+    panel->installEventFilter(this);
+    QTimer::singleShot(kMainWindowLatestMs, this, &SysManager::buildMainWindow);
+
+    // 15. DevManager's DspDevChanged() and DspDevDataError() to showMainWindows().
+    connect(devManager, &DevManager::DspDevChanged, this, &SysManager::showMainWindows);
+    connect(devManager, &DevManager::DspDevDataError, this, &SysManager::showMainWindows);
+}
+
+bool SysManager::eventFilter(QObject* watched, QEvent* event)
+{
+    // The start panel's first paint: build the main window right after it is on screen.
+    if (event->type() == QEvent::Paint && watched == StartPanel::current()) {
+        watched->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, &SysManager::buildMainWindow, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SysManager::buildMainWindow()
+{
+    if (m_windowBuilt)
+        return;
+    m_windowBuilt = true;
     // 9. MainPanel and MainWindow; the window registers itself with setMainWindow().
     MainWindow* window = MainWindow::create();
     connect(window, &MainWindow::windowRatioComputed, this, &SysManager::setWindowRatio);
@@ -144,19 +177,9 @@ SysManager::SysManager(QObject* parent)
     // 11. Tell the main panel the main window's current page type.
     window->mainPanel()->doCurrentPageChanged(window->currentPageType());
 
-    // 12. Translator for the stored language.
-    loadTranslator();
-
-    // 13. Hide the main window.
-    if (m_mainWindow)
-        m_mainWindow->hide();
-
-    // 14. Start panel, shown.
-    StartPanel::instance();
-
-    // 15. DevManager's DspDevChanged() and DspDevDataError() to showMainWindows().
-    connect(devManager, &DevManager::DspDevChanged, this, &SysManager::showMainWindows);
-    connect(devManager, &DevManager::DspDevDataError, this, &SysManager::showMainWindows);
+    // 13. Hide the main window, unless it was asked for meanwhile.
+    if (!m_showRequested)
+        window->hide();
 }
 
 SysManager::~SysManager()
@@ -203,6 +226,8 @@ void SysManager::setMainWindow(QWidget* window)
 
 void SysManager::showMainWindows()
 {
+    m_showRequested = true;
+    buildMainWindow();
     if (m_mainWindow)
         m_mainWindow->setVisible(true);
 }

@@ -50,6 +50,9 @@ public:
     // The main window, once the window code has registered it.
     void setMainWindow(QWidget* window);
     QWidget* mainWindow() const { return m_mainWindow; }
+    // Whether the main window has been built yet (it follows the start panel's first
+    // paint).
+    bool mainWindowBuilt() const { return m_windowBuilt; }
 
     // The style sheet the application was given (both sheets, in order).
     static QString loadStyleSheets();
@@ -60,7 +63,17 @@ signals:
 public slots:
     void showMainWindows();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Builds the main window (once): after the start panel's first paint, when it is
+    // asked for, or kMainWindowLatestMs after start-up at the latest.
+    void buildMainWindow();
+    static constexpr int kMainWindowLatestMs = 1000;
+    bool m_showRequested = false;
+    bool m_windowBuilt = false;
+
     QPointer<QWidget> m_mainWindow;
     // The main window this manager built (and deletes); m_mainWindow is whichever window
     // is registered to be shown.

@@ -8,6 +8,7 @@
 #include "device/devicesupport_p.h"
 #include "device/devmanager.h"
 #include "usb/datatransfer.h"
+#include "usb/hidopener.h"
 #include "usb/hidwatcher.h"
 
 
@@ -23,6 +24,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 using namespace DeviceSupport;
 
@@ -240,6 +242,8 @@ DSPDevice::DSPDevice(QObject* parent)
     m_upgradeTimer->setInterval(kUpgradeWatchdogMs);
     m_queueWatch = new QTimer(this);
     m_transfer = new DataTransfer(this);
+    m_opener = new HidOpener(this);
+    connect(m_opener, &HidOpener::finished, this, &DSPDevice::doOpenFinished);
 
     connect(m_transfer, &DataTransfer::dataRecieved, this, &DSPDevice::doDataRecieved);
     connect(m_transfer, &DataTransfer::progressChanged, this, &DSPDevice::doProgressChanged);
@@ -289,9 +293,20 @@ void DSPDevice::openFamily(const QList<int>& productIds)
     if (m_handle && m_handle->isOpen())
         return;
     m_handle.reset();
-    auto dev = HidDevicePtr::create();
-    if (!dev->open(kVendorId, productIds))
+    // The attempts run on a timer, never sleeping on the GUI thread; the first one runs
+    // here, so an amplifier that is already plugged in opens before this returns.
+    m_opening = HidDevicePtr::create();
+    m_opener->start(m_opening, kVendorId, productIds);
+}
+
+void DSPDevice::doOpenFinished(bool opened, HidOpenError why)
+{
+    HidDevicePtr dev = std::exchange(m_opening, HidDevicePtr());
+    if (!opened || !dev) {
+        setAccessDenied(why == HidOpenError::NoPermission);
         return;
+    }
+    m_accessDenied = false;
     m_handle = dev;
     if (!m_upgrading)
         closeNotice();
@@ -303,6 +318,9 @@ void DSPDevice::openFamily(const QList<int>& productIds)
 
 void DSPDevice::closeDevice()
 {
+    m_opener->cancel();
+    m_opening.reset();
+    m_accessDenied = false;
     m_devInfoTimer->stop();
     if (m_handle) {
         cancelAllRequests();
@@ -317,6 +335,44 @@ void DSPDevice::closeDevice()
 void DSPDevice::failQueuedCommands() { CommandQueue::failAll(this); }
 
 bool DSPDevice::isOpen() const { return m_handle && m_handle->isOpen(); }
+
+bool DSPDevice::isOpening() const { return m_opener->isRunning(); }
+
+bool DSPDevice::accessDeniedAnywhere()
+{
+    DevManager* mgr = DevManager::existingInstance();
+    if (!mgr)
+        return false;
+    bool denied = false;
+    for (int family : {0, 1}) {
+        if (DSPDevice* dev = mgr->device(family)) {
+            if (dev->isOpen())
+                return false;
+            denied = denied || dev->isAccessDenied();
+        }
+    }
+    return denied;
+}
+
+void DSPDevice::setAccessDenied(bool denied)
+{
+    if (denied == m_accessDenied)
+        return;
+    m_accessDenied = denied;
+    qDebug() << Q_FUNC_INFO << "access denied" << denied;
+    emit connectStateChanged();
+    // The fix is explained once per run, however often the amplifier is plugged in.
+    static bool explained = false;
+    if (denied && !explained) {
+        explained = true;
+        showNotice(tr("This user may not open the amplifier.\n"
+                      "Install the tavo package, or the udev rule by hand:\n"
+                      "sudo install -m 644 packaging/linux/70-tavo.rules /etc/udev/rules.d/\n"
+                      "sudo udevadm control --reload-rules && sudo udevadm trigger\n"
+                      "Then plug the amplifier in again."),
+                   QString(), true);
+    }
+}
 
 int DSPDevice::productId() const { return isOpen() ? m_handle->productId() : 0; }
 

@@ -10,6 +10,7 @@
 #include <QString>
 
 class DataTransfer;
+class HidOpener;
 class HidWatcher;
 class QTimer;
 
@@ -144,6 +145,14 @@ public:
     virtual int getDefaultScene() const = 0;
     virtual int loadedScene() const = 0;
     virtual bool isOpen() const;
+    // The family's amplifier is plugged in, but the last open attempts were refused for
+    // lack of permission (its hidraw node belongs to root: the udev rule is missing).
+    // Cleared when it opens or goes away; a change emits connectStateChanged().
+    bool isAccessDenied() const { return m_accessDenied; }
+    // Whether any device object of the process is in that state while none is open.
+    static bool accessDeniedAnywhere();
+    // The open attempts after an arrival (or at construction) are still running.
+    bool isOpening() const;
     virtual int getRemoteTime() const = 0;
     virtual QString productModel(unsigned code) const = 0;
     // Fills buf (at most len bytes) with the scene of position pos, or with the current
@@ -188,6 +197,7 @@ private slots:
     void doProgressChanged(CmdCode cmd, int cur, int total, quint32 PID);
     void doUpgradeTimeout();
     void doCmdSendError(CmdCode cmd);
+    void doOpenFinished(bool opened, HidOpenError why);
 
 protected:
     // The family's steps behind connectDevice(), loadDspConfigs(), the reply and progress
@@ -243,6 +253,7 @@ private:
     void setMicLevel(int word, float dB);
     void setMicFilterWord(int f, int index, float value);
     void failQueuedCommands();
+    void setAccessDenied(bool denied);
 
     QByteArray m_subMix;
     QByteArray m_devInfo;
@@ -253,4 +264,7 @@ private:
     QTimer* m_upgradeTimer = nullptr;
     QTimer* m_queueWatch = nullptr;
     DataTransfer* m_transfer = nullptr;
+    HidOpener* m_opener = nullptr;
+    HidDevicePtr m_opening;      // the handle the running open attempts work on
+    bool m_accessDenied = false;
 };

@@ -117,7 +117,7 @@ StartPanel::StartPanel(QWidget* parent)
     // open-device view at once.
     for (int family = 0; family < 2; ++family) {
         if (DSPDevice* dev = manager->device(family))
-            connect(dev, &DSPDevice::connectStateChanged, this, qOverload<>(&QWidget::update));
+            connect(dev, &DSPDevice::connectStateChanged, this, &StartPanel::refreshDescription);
     }
 }
 
@@ -186,8 +186,7 @@ bool StartPanel::deviceOpen() const
 void StartPanel::retranslate()
 {
     m_ok->setText(tr("OK"));
-    if (m_selected >= 0)
-        refreshDescription();
+    refreshDescription();
 }
 
 void StartPanel::refreshDescription()
@@ -207,6 +206,11 @@ void StartPanel::refreshDescription()
                             .arg(sampleRate(code)));
         m_desc->show();
         m_ok->show();
+    } else if (DSPDevice::accessDeniedAnywhere()) {
+        // An amplifier is plugged in that this user may not open: said here, the notice
+        // explains the fix.
+        m_desc->setText(tr("Amplifier found, but no permission\nto open it: install the udev rule,\nthen plug it in again."));
+        m_desc->show();
     } else {
         m_desc->hide();
     }

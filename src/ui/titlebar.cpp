@@ -351,7 +351,12 @@ void TitleBar::updateConnectState()
 
 void TitleBar::showConnectState(bool connected)
 {
-    m_deviceState->setText(connected ? tr("DEVICE CONNECTED") : tr("DEVICE DISCONNECTED"));
+    if (connected)
+        m_deviceState->setText(tr("DEVICE CONNECTED"));
+    else if (DSPDevice::accessDeniedAnywhere())
+        m_deviceState->setText(tr("NO PERMISSION"));
+    else
+        m_deviceState->setText(tr("DEVICE DISCONNECTED"));
     m_deviceState->setChecked(connected);
 }
 

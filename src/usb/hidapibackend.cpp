@@ -7,6 +7,12 @@
 #include <condition_variable>
 #include <mutex>
 
+#if defined(__unix__)
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // One hidapi handle. hidapi handles must not be closed while another thread reads or
@@ -91,7 +97,37 @@ public:
             return nullptr;
         return std::make_unique<HidapiConnection>(dev);
     }
+    std::unique_ptr<HidConnection> openChecked(unsigned short vendorId, unsigned short productId,
+                                               HidOpenError* why) override
+    {
+        std::unique_ptr<HidConnection> c = open(vendorId, productId);
+        if (why)
+            *why = c ? HidOpenError::None : diagnose(vendorId, productId);
+        return c;
+    }
     void exit() override { hid_exit(); }
+
+private:
+    // Why hid_open found nothing: no interface with these IDs, or one whose node this user
+    // may not open (the usual case of a missing udev rule: the hidraw node belongs to root).
+    static HidOpenError diagnose(unsigned short vendorId, unsigned short productId)
+    {
+        hid_device_info* list = hid_enumerate(vendorId, productId);
+        if (!list)
+            return HidOpenError::NotPresent;
+        HidOpenError result = HidOpenError::Failed;
+#if defined(__unix__)
+        for (hid_device_info* d = list; d; d = d->next) {
+            if (d->path && faccessat(AT_FDCWD, d->path, R_OK | W_OK, AT_EACCESS) != 0
+                && (errno == EACCES || errno == EPERM)) {
+                result = HidOpenError::NoPermission;
+                break;
+            }
+        }
+#endif
+        hid_free_enumeration(list);
+        return result;
+    }
 };
 
 } // namespace

@@ -8,6 +8,15 @@
 // stand-in amplifier implements the same two interfaces in-process. Semantics follow
 // hidapi's plain C API exactly, so HidDevice behaves the same over both.
 
+// Why an open attempt returned no handle.
+enum class HidOpenError {
+    None,          // opened
+    NotPresent,    // no interface with these IDs exists
+    NoPermission,  // one exists, but the system refuses this user access to it
+    Busy,          // another amplifier is open in this process (not even tried)
+    Failed,        // present and accessible, but the open failed anyway
+};
+
 // One opened HID interface. Reads and writes may run concurrently on different threads
 // (the reader and the writer); close() may be called from any thread and makes a blocked
 // readTimeout return -1 promptly.
@@ -36,6 +45,16 @@ public:
 
     // hid_open(vendor, product, no serial): the first interface with these IDs, or null.
     virtual std::unique_ptr<HidConnection> open(unsigned short vendorId, unsigned short productId) = 0;
+    // The same, telling why nothing was opened (why may be null). Backends that cannot tell
+    // report every failure as NotPresent.
+    virtual std::unique_ptr<HidConnection> openChecked(unsigned short vendorId, unsigned short productId,
+                                                       HidOpenError* why)
+    {
+        std::unique_ptr<HidConnection> c = open(vendorId, productId);
+        if (why)
+            *why = c ? HidOpenError::None : HidOpenError::NotPresent;
+        return c;
+    }
     // hid_exit: called after the last handle was closed.
     virtual void exit() {}
 

@@ -10,8 +10,6 @@ namespace {
 QMutex g_openMutex;
 bool g_anyOpen = false;           // guarded by g_openMutex
 HidDevice* g_openDevice = nullptr;  // guarded by g_openMutex
-constexpr int kOpenAttempts = 3;
-constexpr int kOpenRetryMs = 200;
 
 } // namespace
 
@@ -27,34 +25,49 @@ void closeOpenDeviceAtExit()
 
 HidDevice::~HidDevice() { close(); }
 
-bool HidDevice::open(int vendorId, const QList<int>& productIds)
+bool HidDevice::tryOpen(int vendorId, const QList<int>& productIds, HidOpenError* why)
 {
-    if (isOpen())
-        return true;
-    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        {
-            QMutexLocker lock(&g_openMutex);
-            if (!g_anyOpen) {
-                HidBackend* backend = HidBackend::current();
-                for (int pid : productIds) {
-                    std::unique_ptr<HidConnection> c = backend->open(static_cast<unsigned short>(vendorId),
-                                                                     static_cast<unsigned short>(pid));
-                    if (c) {
-                        std::atomic_store(&m_conn, std::shared_ptr<HidConnection>(std::move(c)));
-                        m_backend = backend;
-                        m_productId = pid;
-                        g_anyOpen = true;
-                        g_openDevice = this;
-                        static const bool registered = [] { qAddPostRoutine(closeOpenDeviceAtExit); return true; }();
-                        (void)registered;
-                        break;
-                    }
+    HidOpenError outcome = HidOpenError::None;
+    if (!isOpen()) {
+        QMutexLocker lock(&g_openMutex);
+        if (g_anyOpen) {
+            outcome = HidOpenError::Busy;
+        } else {
+            outcome = HidOpenError::NotPresent;
+            HidBackend* backend = HidBackend::current();
+            for (int pid : productIds) {
+                HidOpenError reason = HidOpenError::NotPresent;
+                std::unique_ptr<HidConnection> c = backend->openChecked(static_cast<unsigned short>(vendorId),
+                                                                        static_cast<unsigned short>(pid), &reason);
+                if (c) {
+                    std::atomic_store(&m_conn, std::shared_ptr<HidConnection>(std::move(c)));
+                    m_backend = backend;
+                    m_productId = pid;
+                    g_anyOpen = true;
+                    g_openDevice = this;
+                    static const bool registered = [] { qAddPostRoutine(closeOpenDeviceAtExit); return true; }();
+                    (void)registered;
+                    outcome = HidOpenError::None;
+                    break;
                 }
+                if (reason == HidOpenError::NoPermission
+                    || (reason == HidOpenError::Failed && outcome != HidOpenError::NoPermission))
+                    outcome = reason;
             }
         }
-        if (isOpen())
+    }
+    if (why)
+        *why = outcome;
+    return outcome == HidOpenError::None;
+}
+
+bool HidDevice::open(int vendorId, const QList<int>& productIds)
+{
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(static_cast<unsigned long>(Timing::ms(kOpenRetryMs)));
+        if (tryOpen(vendorId, productIds))
             return true;
-        QThread::msleep(static_cast<unsigned long>(Timing::ms(kOpenRetryMs)));
     }
     return false;
 }

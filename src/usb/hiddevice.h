@@ -22,8 +22,18 @@ public:
     HidDevice(const HidDevice&) = delete;
     HidDevice& operator=(const HidDevice&) = delete;
 
-    // Up to 3 attempts, 200 ms apart (Timing): under the mutex, when no device is open in
-    // the process, try each product ID in order. Returns whether a handle was obtained.
+    static constexpr int kOpenAttempts = 3;
+    static constexpr int kOpenRetryMs = 200;
+
+    // One open attempt: under the mutex, when no device is open in the process, try each
+    // product ID in order until one opens. Returns whether a handle was obtained; why (may
+    // be null) tells the outcome: None, Busy when another device holds the process-wide
+    // flag, otherwise the backend's reason (NoPermission before Failed before NotPresent
+    // over the product IDs tried). Never waits.
+    bool tryOpen(int vendorId, const QList<int>& productIds, HidOpenError* why = nullptr);
+    // Up to kOpenAttempts attempts, kOpenRetryMs apart (Timing), sleeping in between: for
+    // threads that may block. The GUI thread uses HidOpener, which runs the same attempts
+    // on a timer.
     bool open(int vendorId, const QList<int>& productIds);
     // Closes the handle (and calls the backend's exit), clears the process-wide flag.
     void close();

@@ -1,0 +1,37 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>DSPDevice</name>
+    <message>
+        <source>This user may not open the amplifier.
+Install the tavo package, or the udev rule by hand:
+sudo install -m 644 packaging/linux/70-tavo.rules /etc/udev/rules.d/
+sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger
+Then plug the amplifier in again.</source>
+        <translation>This user may not open the amplifier.
+Install the tavo package, or the udev rule by hand:
+sudo install -m 644 packaging/linux/70-tavo.rules /etc/udev/rules.d/
+sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger
+Then plug the amplifier in again.</translation>
+    </message>
+</context>
+<context>
+    <name>StartPanel</name>
+    <message>
+        <source>Amplifier found, but no permission
+to open it: install the udev rule,
+then plug it in again.</source>
+        <translation>Amplifier found, but no permission
+to open it: install the udev rule,
+then plug it in again.</translation>
+    </message>
+</context>
+<context>
+    <name>TitleBar</name>
+    <message>
+        <source>NO PERMISSION</source>
+        <translation>NO PERMISSION</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,37 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>DSPDevice</name>
+    <message>
+        <source>This user may not open the amplifier.
+Install the tavo package, or the udev rule by hand:
+sudo install -m 644 packaging/linux/70-tavo.rules /etc/udev/rules.d/
+sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger
+Then plug the amplifier in again.</source>
+        <translation>当前用户无权打开功放。
+请安装 tavo 软件包，或手动安装 udev 规则：
+sudo install -m 644 packaging/linux/70-tavo.rules /etc/udev/rules.d/
+sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger
+然后重新插入功放。</translation>
+    </message>
+</context>
+<context>
+    <name>StartPanel</name>
+    <message>
+        <source>Amplifier found, but no permission
+to open it: install the udev rule,
+then plug it in again.</source>
+        <translation>已找到功放，但没有权限打开。
+请安装 udev 规则，
+然后重新插入功放。</translation>
+    </message>
+</context>
+<context>
+    <name>TitleBar</name>
+    <message>
+        <source>NO PERMISSION</source>
+        <translation>无权限</translation>
+    </message>
+</context>
+</TS>
