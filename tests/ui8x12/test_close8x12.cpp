@@ -1,6 +1,7 @@
 #include "ui/uifixture.h"
 
 #include "ui/readwriteoptionbox.h"
+#include "ui/sceneposbutton.h"
 
 #include <QCloseEvent>
 #include <QPushButton>
