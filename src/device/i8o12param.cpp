@@ -199,11 +199,21 @@ void I8O12Param::handleReply(CmdCode cmd, const UCharBuffer& dat)
         // Into a copy first (the reserved word, which the parts do not carry, as it is): a
         // failed or foreign part never leaves half a scene in the image.
         QByteArray scene = m_img.scenePart();
-        if (readScene(scene.data(), int(scene.size()), pos)) {
+        m_sceneLoading = true;
+        const bool ok = readScene(scene.data(), int(scene.size()), pos);
+        m_sceneLoading = false;
+        if (ok) {
             m_img.replaceScene(scene.constData(), int(scene.size()));
             emit dspParamLoaded();
         }
     }
+}
+
+bool I8O12Param::isLoading() const
+{
+    if (!isOpen())
+        return false;
+    return m_sceneLoading || transfer()->pending(CmdReadParams) || transfer()->pending(CmdReadDeviceBlock);
 }
 
 // ---- scenes -----------------------------------------------------------------------------------

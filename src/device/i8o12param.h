@@ -95,6 +95,7 @@ public:
     bool factoryReset() override { return runFactoryReset(); }
     bool firmwareUpgrde() override { return runLocalUpgrade(); }
     bool remoteFirmwareUpgrade() override { return runRemoteUpgrade(); }
+    bool isLoading() const override;
     QByteArray sceneImage() const override { return m_img.scenePart(); }
     int sceneImageSize() const override { return m_img.layout().sceneSize; }
 
@@ -119,4 +120,5 @@ private:
 
     ParamImage m_img;
     QByteArray m_savedScene;
+    bool m_sceneLoading = false;   // 0x0102: the default scene of a load is being read
 };
