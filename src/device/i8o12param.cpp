@@ -1,8 +1,8 @@
 #include "device/i8o12param.h"
 
-#include "app/qeventwaiter.h"
-#include "app/timing.h"
-#include "app/userprompt.h"
+#include "core/qeventwaiter.h"
+#include "core/timing.h"
+#include "core/userprompt.h"
 #include "device/devmanager.h"
 #include "usb/datatransfer.h"
 

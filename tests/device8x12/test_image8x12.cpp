@@ -2,7 +2,7 @@
 
 #include "device/settercases.h"
 
-#include "app/qeventwaiter.h"
+#include "core/qeventwaiter.h"
 
 #include <cmath>
 

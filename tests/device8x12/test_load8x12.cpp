@@ -1,6 +1,6 @@
 #include "fixture8x12.h"
 
-#include "app/qeventwaiter.h"
+#include "core/qeventwaiter.h"
 #include "usb/datatransfer.h"
 #include "usb/packet.h"
 

@@ -1,7 +1,7 @@
 #include "fixture8x12.h"
 
-#include "app/configmanger.h"
-#include "app/timing.h"
+#include "core/configmanger.h"
+#include "core/timing.h"
 
 #include <QFile>
 #include <QTemporaryDir>
