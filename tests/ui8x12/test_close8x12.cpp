@@ -144,14 +144,18 @@ TEST_F(Close8x12, PositionPanelWriteSendsTheSceneInSixParts)
     EXPECT_EQ(ask.questions.last(), "Save scene 1?");
     const auto log = amp->requestLog();
     QList<quint32> steps;
+    const QList<quint32> sceneCodes{CmdSaveScene, CmdSelectScenePartWrite, CmdWriteScenePart, CmdSelectScene,
+                                    CmdWriteScene};
     for (size_t i = mark; i < log.size(); ++i) {
-        if (steps.isEmpty() || steps.last() != log[i].command)
-            steps.append(log[i].command);
+        const quint32 c = log[i].command;
+        if (sceneCodes.contains(c) && (steps.isEmpty() || steps.last() != c))
+            steps.append(c);
     }
     ASSERT_FALSE(steps.isEmpty());
     EXPECT_EQ(steps.first(), quint32(CmdSaveScene));
     EXPECT_EQ(steps.count(CmdSelectScenePartWrite), 6);
     EXPECT_EQ(steps.count(CmdWriteScenePart), 6);
+    EXPECT_EQ(steps.count(CmdWriteScene), 0);
     EXPECT_FALSE(dev8->isModified());
     EXPECT_EQ(amp->scene(0).left(11904), dev8->sceneImage().left(11904));
     EXPECT_TRUE(ask.notices.contains("|Writing ... 100%"));
