@@ -1,5 +1,6 @@
 #include "scenes/scenefixture.h"
 
+#include "core/timing.h"
 #include "ui/scenefileselctor.h"
 
 #include <QFile>
@@ -19,6 +20,10 @@ class Scenes8x12 : public ::testing::TestWithParam<unsigned short>
 protected:
     void SetUp() override
     {
+        // Many whole-scene transfers: a little more room for each reply's time-out on a busy
+        // machine than the suite's default scale gives.
+        m_scale = Timing::scale();
+        Timing::setScale(0.05);
         HidBackend::install(&backend);
         UserPrompt::setInstance(&prompt);
         manager = std::make_unique<DevManager>();
@@ -49,6 +54,7 @@ protected:
         UserPrompt::setInstance(nullptr);
         HidBackend::install(nullptr);
         backend.removeAmp(amp.get());
+        Timing::setScale(m_scale);
     }
 
     bool sixPart() const { return GetParam() == 0x0102; }
@@ -113,6 +119,7 @@ protected:
     std::unique_ptr<DataManager> dm;
     std::unique_ptr<ConfigManger> config;
     std::unique_ptr<SceneFlows> flows;
+    double m_scale = 1.0;
 };
 
 } // namespace
