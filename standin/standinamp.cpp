@@ -789,6 +789,38 @@ StandinConfig StandinConfig::for8x12(unsigned short productId)
     return c;
 }
 
+StandinConfig StandinConfig::for8x12(unsigned short productId, quint32 productCode)
+{
+    StandinConfig c = for8x12(productId);
+    c.productCode = productCode;
+    c.modelString = modelFor(productCode);
+    // A known model other than the family's own (8 inputs, 12 outputs) reports the counts its
+    // code names (inputs in the top four bits, outputs in the next four), within what the
+    // family's image holds.
+    const int inputs = int(productCode >> 28), outputs = int((productCode >> 24) & 0xF);
+    const bool named = productCode != 0x6800BB31u && !c.modelString.isEmpty();
+    if (named && inputs >= 1 && inputs <= 8 && outputs >= 1 && outputs <= 12) {
+        c.firstInputs = c.secondInputs = quint8(inputs);
+        c.outputs = quint8(outputs);
+    }
+    return c;
+}
+
+QByteArray StandinConfig::modelFor(quint32 productCode)
+{
+    // The names the amplifiers carry in their product model record.
+    static const std::map<quint32, const char*> names = {
+        { 0x22EDA101u, "BELO-1" },  { 0x4600A101u, "TARN-1" },  { 0x4800A101u, "CIRA-1" },
+        { 0x4800A102u, "TARN-6" },  { 0x4800A103u, "DOLM-1" },  { 0x6800A102u, "TARN-7" },
+        { 0x6800A103u, "TARN-3" },  { 0x6800A104u, "TARN-8" },  { 0x6800A105u, "TARN-9" },
+        { 0x68EDA103u, "BELO-2" },  { 0x6A00A101u, "TARN-2" },  { 0x8C00A101u, "TARN-10" },
+        { 0x8C00A102u, "TARN-11" }, { 0x8CEDA101u, "TARN-4" },  { 0x8CEDA102u, "TARN-5" },
+        { 0x6800BB31u, "ESKO-1" },  { 0xCC00B101u, "FENN-1" },
+    };
+    const auto it = names.find(productCode);
+    return it == names.end() ? QByteArray() : QByteArray(it->second);
+}
+
 // --- the amplifier ----------------------------------------------------------------------
 
 StandinAmp::StandinAmp(const StandinConfig& config) : d(std::make_shared<StandinCore>())

@@ -35,8 +35,14 @@ struct StandinConfig
     QByteArray devInfoOverride;
 
     static StandinConfig for16x16();
-    // productId 0x0101 or 0x0102.
+    // productId 0x0101 or 0x0102; the family's own product code 0x6800BB31 ("ESKO-1").
     static StandinConfig for8x12(unsigned short productId = 0x0101);
+    // The same with another product code in the device block; the model string is the name
+    // the amplifier of that code reports (empty for a code the stand-in does not know, and
+    // for 0, a device that was never given a code).
+    static StandinConfig for8x12(unsigned short productId, quint32 productCode);
+    // The model name an amplifier of either family reports for a product code, or empty.
+    static QByteArray modelFor(quint32 productCode);
 };
 
 // A fault injected into the stand-in's traffic. It applies to requests (Silence, Unplug)

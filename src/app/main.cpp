@@ -3,6 +3,8 @@
 #include "app/qsingleapplication.h"
 #include "app/sysmanager.h"
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
     QSingleApplication app(argc, argv);
@@ -15,6 +17,10 @@ int main(int argc, char** argv)
     if (!args.isEmpty())
         args.removeFirst();
     SysManager::setDemoFamily(parseDemoOption(args, qgetenv("TAVO_DEMO")));
+    QString demoError;
+    SysManager::setDemoDevice(parseDemoDevice(args, &demoError));
+    if (!demoError.isEmpty())
+        fprintf(stderr, "tavo: %s\n", qPrintable(demoError));
 
     SysManager manager(&app);
     return app.exec();

@@ -29,6 +29,7 @@
 namespace {
 SysManager* g_manager = nullptr;
 DemoFamily g_demo = DemoFamily::None;
+DemoDevice g_demoDevice;
 
 // The demo mode's stand-in amplifier and its transport. They live until the process ends,
 // after every device object that may hold a connection to them.
@@ -51,9 +52,16 @@ void installDemoAmplifier(DemoFamily family)
     DemoBus* bus = demoBus();
     if (bus->amp)
         return;
-    bus->amp = std::make_unique<StandinAmp>(family == DemoFamily::I8O12
-                                                ? StandinConfig::for8x12()
-                                                : StandinConfig::for16x16());
+    StandinConfig config = StandinConfig::for16x16();
+    if (family == DemoFamily::I8O12) {
+        const unsigned short pid = g_demoDevice.productId ? g_demoDevice.productId : 0x0101;
+        config = g_demoDevice.hasCode ? StandinConfig::for8x12(pid, g_demoDevice.productCode)
+                                      : StandinConfig::for8x12(pid);
+    } else if (g_demoDevice.hasCode) {
+        config.productCode = g_demoDevice.productCode;
+        config.modelString = StandinConfig::modelFor(g_demoDevice.productCode);
+    }
+    bus->amp = std::make_unique<StandinAmp>(config);
     bus->backend.addAmp(bus->amp.get());
     HidBackend::install(&bus->backend);
 }
@@ -64,6 +72,8 @@ SysManager* SysManager::instance() { return g_manager; }
 void SysManager::setDemoFamily(DemoFamily family) { g_demo = family; }
 
 DemoFamily SysManager::demoFamily() { return g_demo; }
+
+void SysManager::setDemoDevice(const DemoDevice& device) { g_demoDevice = device; }
 
 QString SysManager::loadStyleSheets()
 {

@@ -525,6 +525,8 @@ void DSPDevice::customEvent(QEvent* event)
 
 int DSPDevice::queuedCount() const { return CommandQueue::countFor(this); }
 
+bool DSPDevice::isLoading() const { return m_handle && m_transfer->pending(CmdReadParams); }
+
 bool DSPDevice::writeDirect(CmdCode cmd, const void* data, int size, int timeout)
 {
     if (!m_handle)

@@ -85,6 +85,9 @@ public:
     static quint32 remoteUpgradeTag();
 
     bool isUpgrading() const { return m_upgrading; }
+    // The family's load of the parameter image is under way (it ends in dspParamLoaded()
+    // or fails without it).
+    virtual bool isLoading() const;
     DataTransfer* transfer() const { return m_transfer; }
     // Queued commands of this object not yet finished (for diagnostics and tests).
     int queuedCount() const;

@@ -40,6 +40,30 @@ const ImageLayout& ImageLayout::i16o16()
     return l;
 }
 
+// The 8x12 family: no reserved word after the channel head, 14-entry mix arrays of which
+// inputs 0..7 get the diagonal defaults, eight relays and a 96-byte device block whose
+// product code defaults to 0.
+const ImageLayout& ImageLayout::i8o12()
+{
+    static const ImageLayout l = {
+        12,    // channels
+        992,   // recordSize
+        14,    // mixInputs
+        14,    // maxInputs
+        8,     // defaultInputs
+        20, 76, 132, 188,
+        244,   // pair blocks of sources 2..6
+        324, 328,
+        332,
+        11908, // sceneSize
+        12004, // imageSize
+        8,     // relays
+        16, 68, 72, 76, 80, 84, 88, 92,
+        0u,
+    };
+    return l;
+}
+
 ParamImage::ParamImage(const ImageLayout& layout)
     : m_l(layout)
 {

@@ -33,6 +33,7 @@ struct ImageLayout
     int deviceBlockSize() const { return imageSize - sceneSize; }
 
     static const ImageLayout& i16o16();
+    static const ImageLayout& i8o12();
 };
 
 // Live parameter command codes carried by image edits.

@@ -51,7 +51,7 @@ bool SceneFlow::reloadParameters(DataManager* dm)
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         // The device went away, or the image read is no longer pending without having
         // delivered: it will not come.
-        if (!dev || !dev->isOpen() || !dev->transfer() || !dev->transfer()->pending(CmdReadParams))
+        if (!dev || !dev->isOpen() || !dev->isLoading())
             loop.quit();
     });
     QTimer::singleShot(kReloadCapMs, &loop, &QEventLoop::quit);
@@ -59,7 +59,7 @@ bool SceneFlow::reloadParameters(DataManager* dm)
     dm->loadDspConfigs();
     if (loaded)
         return true;
-    if (!dev || !dev->isOpen() || !dev->transfer() || !dev->transfer()->pending(CmdReadParams))
+    if (!dev || !dev->isOpen() || !dev->isLoading())
         return false;
     poll.start(kReloadPollMs);
     loop.exec();

@@ -254,6 +254,12 @@ void MainWindow::scheduleScreenshot()
         const bool ok = isVisible() && grab().save(path, "PNG");
         fprintf(stderr, "tavo: main window %s, screenshot %s: %s\n",
                 isVisible() ? "shown" : "hidden", qPrintable(path), ok ? "written" : "failed");
+        // What the window was loaded from, for the end-to-end checks.
+        DevManager* devices = DevManager::instance();
+        DSPDevice* dev = currentDevice();
+        fprintf(stderr, "tavo: loaded %s, %d outputs, %d inputs, controls %s\n",
+                dev ? qPrintable(dev->versionText()) : "no device", devices->outputCount(),
+                devices->firstInputCount(), m_panel && m_panel->isEnabled() ? "enabled" : "disabled");
         fflush(stderr);
         QCoreApplication::exit(ok ? 0 : 3);
     });

@@ -219,7 +219,7 @@ TEST_F(SceneTest, ExportSceneWritesTheDefaultPositionIntoTheHeader)
                                                "Write scene 7 to file successful !"}));
 }
 
-TEST_F(SceneTest, ExportSceneWithoutDeviceWritesPositionZeroAndKeepsTheOldFileOnFailure)
+TEST_F(SceneTest, ExportSceneWithoutDeviceWritesPositionZeroInTheCurrentFamilysFormat)
 {
     build(false);
     const QString path = tmp.filePath("out.dspcfg3");
@@ -232,13 +232,19 @@ TEST_F(SceneTest, ExportSceneWithoutDeviceWritesPositionZeroAndKeepsTheOldFileOn
     EXPECT_EQ(prompt.flowTexts(), (QStringList{"Writing current scene configuration to file...",
                                                "Save the current scene configuration to the file successfully!"}));
 
-    // The 8x12 object holds no scene bytes: the export must fail without touching the file
-    // already there.
+    // With the 8x12 object current, the file is that family's record (".dspcfg2").
     manager->setCurrentDevice(dev8.get());
     prompt.notices.clear();
-    prompt.saveFiles = {path};
+    prompt.captions.clear();
+    const QString path8 = tmp.filePath("out.dspcfg2");
+    prompt.saveFiles = {path8};
     flows->exportScene();
-    EXPECT_EQ(prompt.flowTexts().last(), "Save the current scene configuration to the file failed!");
+    EXPECT_EQ(prompt.flowTexts().last(), "Save the current scene configuration to the file successfully!");
+    EXPECT_TRUE(prompt.captions.last().endsWith("|*.dspcfg2"));
+    const QByteArray file8 = fileBytes(path8);
+    ASSERT_EQ(file8.size(), 11932);
+    EXPECT_EQ(qFromLittleEndian<quint32>(file8.constData() + 16), 11908u);
+    EXPECT_EQ(file8.mid(24), dev8->sceneImage());
     EXPECT_EQ(fileBytes(path), file);
 }
 

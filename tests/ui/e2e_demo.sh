@@ -2,13 +2,18 @@
 # End to end: the real program against the stand-in amplifier (demo mode) on an X server
 # (run under xvfb-run). It must reach the main window after the parameter load and write a
 # picture of it; the picture must be the window's size and show more than a flat surface.
-# Usage: e2e_demo.sh <tavo binary> <output folder> [16x16|8x12]
+# Usage: e2e_demo.sh <tavo binary> <output folder> [16x16|8x12 [product ID]]
+# (the product ID picks the 8x12 amplifier: 0x0101 or 0x0102)
 set -u
 tavo=$1
 out=$2
 family=${3:-16x16}
+pid=${4:-}
+name=$family${pid:+-$pid}
+demo=(--demo "$family")
+[ -n "$pid" ] && demo+=(--demo-pid "$pid")
 mkdir -p "$out"
-shot="$out/mainwindow-$family.png"
+shot="$out/mainwindow-$name.png"
 rm -f "$shot"
 
 # A private home and runtime folder: the user's settings and instance socket stay untouched.
@@ -19,15 +24,22 @@ export HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scrat
 export TAVO_SCREENSHOT="$shot"
 unset QT_QPA_PLATFORM
 
-timeout 120 "$tavo" --demo "$family" 2> "$out/stderr-$family.txt"
+timeout 120 "$tavo" "${demo[@]}" 2> "$out/stderr-$name.txt"
 rc=$?
-cat "$out/stderr-$family.txt" >&2
+cat "$out/stderr-$name.txt" >&2
 if [ $rc -ne 0 ]; then
     echo "FAIL: tavo exited with $rc" >&2
     exit 1
 fi
-if ! grep -q "tavo: main window shown, screenshot .*: written" "$out/stderr-$family.txt"; then
+if ! grep -q "tavo: main window shown, screenshot .*: written" "$out/stderr-$name.txt"; then
     echo "FAIL: the main window was not reached" >&2
+    exit 1
+fi
+# The 8x12 amplifier: its model and version, its 12 outputs and 8 inputs, controls usable.
+if [ "$family" = 8x12 ] &&
+   ! grep -q "tavo: loaded DSP Version: ESKO-1 DSP V24.1.4, 12 outputs, 8 inputs, controls enabled" \
+        "$out/stderr-$name.txt"; then
+    echo "FAIL: the 8x12 amplifier was not loaded as expected" >&2
     exit 1
 fi
 size=$(identify -format '%wx%h' "$shot") || { echo "FAIL: no picture" >&2; exit 1; }
