@@ -99,9 +99,10 @@ void EQConfigPanel::syncDisplay()
         const int band = s->band();
         s->showFrequency(chn->getEQFrequency(band));
         s->showQ(chn->getEQQValue(band));
-        s->showGain(chn->getEQGain(band));
+        const double gain = chn->getEQGain(band);
+        s->showGain(gain);
         s->showFilterType(chn->getEQFilterType(band));
-        s->showEnabled(chn->getEQEnabled(band) > 0.001);
+        s->showEnabled(chn->getEQEnabled(band) > 0.001, gain);
     }
 }
 

@@ -142,11 +142,10 @@ void EQSlider::showFilterType(int type)
     m_pTypeBox->setHighlighted(item != 0);
 }
 
-void EQSlider::showEnabled(bool enabled)
+void EQSlider::showEnabled(bool enabled, double gain)
 {
     const QSignalBlocker block(m_pEnableBtn);
     m_pEnableBtn->setChecked(enabled);
-    const double gain = m_pGainEdit->value();
     if (!enabled)
         m_pEnableBtn->setState(2);
     else if (gain > -0.1 && gain < 0.1)

@@ -47,8 +47,8 @@ public:
     void showGain(double gain);
     void showFilterType(int type);
     // Checked when enabled; red when off, white when on and flat (|gain| < 0.1 dB), green
-    // otherwise (the gain shown last decides).
-    void showEnabled(bool enabled);
+    // otherwise. The gain is the band's own, not the box's text rounded to one decimal.
+    void showEnabled(bool enabled, double gain);
     // Frequency and Q boxes are fixed in graphic EQ mode.
     void setFrequencyEditable(bool editable);
 
