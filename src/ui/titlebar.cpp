@@ -4,6 +4,7 @@
 #include "device/devmanager.h"
 #include "device/dspdevice.h"
 #include "model/datamanager.h"
+#include "scenes/eqfilterflows.h"
 #include "ui/keepopenmenu.h"
 #include "widgets/aboutdialog.h"
 #include "widgets/appmetrics.h"
@@ -259,6 +260,9 @@ QMenu* TitleBar::buildFileMenu(QWidget* parent)
     menu->addSeparator();
     menu->addAction(tr("Load Whole Scene"), this, &TitleBar::importAllScene);
     menu->addAction(tr("Save Whole Scene"), this, &TitleBar::exportAllScene);
+    menu->addSeparator();
+    menu->addAction(tr("Import EQ Filters ..."), this, [] { EQFilterFlows::importFilters(); });
+    menu->addAction(tr("Export EQ Filters ..."), this, [] { EQFilterFlows::exportFilters(); });
     return menu;
 }
 
