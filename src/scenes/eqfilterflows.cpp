@@ -1,7 +1,7 @@
 #include "scenes/eqfilterflows.h"
 
-#include "app/flowguard.h"
-#include "app/userprompt.h"
+#include "core/flowguard.h"
+#include "core/userprompt.h"
 #include "eq/eqfiltertext.h"
 #include "model/datamanager.h"
 #include "model/outputchannel.h"

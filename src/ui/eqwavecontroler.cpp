@@ -1,6 +1,6 @@
 #include "ui/eqwavecontroler.h"
 
-#include "app/configmanger.h"
+#include "core/configmanger.h"
 #include "device/devmanager.h"
 #include "model/datamanager.h"
 #include "model/outputchannel.h"
