@@ -229,7 +229,9 @@ void EQBandFilter::recompute()
     if (n == 0)
         return;
     const EQBandValues band = values();
-    if (band.gain == 0.0 || (band.enable > -0.001 && band.enable < 0.001)) {
+    // An enable value that is not a finite number (from a damaged image or file) counts as
+    // off: a crossover would otherwise keep drawing its last design.
+    if (band.gain == 0.0 || !std::isfinite(band.enable) || (band.enable > -0.001 && band.enable < 0.001)) {
         std::fill(m_response.begin(), m_response.end(), 0.0f);
         return;
     }

@@ -78,7 +78,7 @@ void EQCurve::rebuildTotal()
     float* sum = m_sum.data();
     for (int slot = 0; slot < EQSlot::Count; ++slot) {
         const EQBandValues band = m_source ? m_source->eqBand(slot) : EQBandValues{};
-        if (!(band.enable > 0.001))
+        if (!(band.enable > 0.001) || !std::isfinite(band.enable))
             continue;
         if (!EQSlot::isCrossover(slot) && (band.type == EQ_APF1 || band.type == EQ_APF2))
             continue;
@@ -104,7 +104,7 @@ int EQCurve::hitTest(const QPointF& plotPoint) const
         if (!m_handleRects[slot].contains(plotPoint))
             continue;
         const EQBandValues band = m_source ? m_source->eqBand(slot) : EQBandValues{};
-        if (band.enable > 0.001)
+        if (band.enable > 0.001 && std::isfinite(band.enable))
             return slot;
     }
     return -1;

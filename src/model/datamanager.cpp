@@ -250,6 +250,24 @@ void DataManager::resetEQ()
     emit eqParamChanged();
 }
 
+void DataManager::setEQBandValues(int band, int freq, qreal gain, qreal q, int enable, int type)
+{
+    DSPDevice* dev = currentDevice();
+    if (!dev || m_eqChannels.isEmpty() || band < 0 || band >= kEQBandCount || !std::isfinite(gain)
+        || !std::isfinite(q))
+        return;
+    const int f = qBound(int(m_eqFreqMin), freq, int(m_eqFreqMax));
+    const double g = qBound(m_eqGainMin, gain, m_eqGainMax);
+    const double nq = qBound(m_eqQMin, q, m_eqQMax);
+    for (OutputChannel* c : m_eqChannels) {
+        const int id = c->id();
+        if (dev->getEQFilterType(id, band) != type)
+            dev->setEQFilterType(id, band, type);
+        dev->setEQBand(id, band, f, g, nq, enable, true);
+    }
+    emit eqParamChanged();
+}
+
 void DataManager::setChnBypass(int nChnId, bool bypass)
 {
     DSPDevice* dev = currentDevice();

@@ -73,6 +73,9 @@ public:
     void setEQFilterType(int band, int type);
     void setEQBand(int chnIndex, int band, int freq, qreal gain, qreal q, int enable, bool send);
     void resetEQ();
+    // The same values (clamped to the limits) on every channel of the EQ channel list, for
+    // EQ bands 0..30: an imported filter set replaces what the outputs had, offsets included.
+    void setEQBandValues(int band, int freq, qreal gain, qreal q, int enable, int type);
     void setChnBypass(int nChnId, bool bypass);
 
     double getEQGain(int nChnId, int band) const;

@@ -2,7 +2,11 @@
 
 #include "device/devmanager.h"
 #include "model/datamanager.h"
+#include "ui/eqconfigpanel.h"
+#include "ui/eqwavecontroler.h"
+#include "ui/eqwin.h"
 #include "ui/readwriteoptionbox.h"
+#include "ui/waveswitchbox.h"
 #include "widgets/appmetrics.h"
 
 #include <QEvent>
@@ -34,7 +38,10 @@ HomePage::HomePage(QWidget* parent)
     rwOptionBox->setObjectName(QStringLiteral("m_pRwOptionBox"));
     m_cells.insert(rwOptionBox->objectName(), rwOptionBox);
     inner->addWidget(rwOptionBox, 2, 2, 1, 1);
-    addBox(QStringLiteral("m_pEQWaveCtrler"), inner, 2, 3, 1, 1);
+    m_waveCtrler = new EQWaveControler(this);
+    m_waveCtrler->setObjectName(QStringLiteral("m_pEQWaveCtrler"));
+    m_cells.insert(m_waveCtrler->objectName(), m_waveCtrler);
+    inner->addWidget(m_waveCtrler, 2, 3, 1, 1);
     addBox(QStringLiteral("m_pGainMutePanel"), inner, 0, 2, 2, 1);
     addBox(QStringLiteral("m_pDelayPhasePanel"), inner, 0, 3, 2, 1);
     inner->setRowStretch(1, 1);
@@ -45,7 +52,10 @@ HomePage::HomePage(QWidget* parent)
     auto* row = new QHBoxLayout();
     row->setObjectName(QStringLiteral("horizontalLayout"));
     row->setSpacing(2);
-    row->addWidget(box(QStringLiteral("m_pWaveSwitcher")));
+    m_waveSwitcher = new WaveSwitchBox(this);
+    m_waveSwitcher->setObjectName(QStringLiteral("m_pWaveSwitcher"));
+    m_cells.insert(m_waveSwitcher->objectName(), m_waveSwitcher);
+    row->addWidget(m_waveSwitcher);
     QFrame* eqFrame = box(QStringLiteral("EQConfigFrame"));
     eqFrame->setMinimumWidth(100);
     row->addWidget(eqFrame, 1);
@@ -56,8 +66,13 @@ HomePage::HomePage(QWidget* parent)
     m_scrollBar->setObjectName(QStringLiteral("horizontalScrollBar"));
     m_scrollBar->setRange(0, 100);
     eqColumn->addWidget(m_scrollBar);
-    eqColumn->addWidget(box(QStringLiteral("m_pEQDispPanel")), 1);
-    eqColumn->addWidget(box(QStringLiteral("m_pEQCfgPanel")));
+    m_eqView = new eqwin(eqFrame);
+    m_eqView->setObjectName(QStringLiteral("m_pEQDispPanel"));
+    eqColumn->addWidget(m_eqView, 1);
+    m_eqPanel = new EQConfigPanel(eqFrame);
+    m_eqPanel->setObjectName(QStringLiteral("m_pEQCfgPanel"));
+    m_cells.insert(m_eqPanel->objectName(), m_eqPanel);
+    eqColumn->addWidget(m_eqPanel);
     outer->addLayout(row, 1, 0, 1, 2);
     outer->setRowStretch(1, 2);
     outer->setColumnStretch(1, 1);
@@ -79,6 +94,8 @@ HomePage::HomePage(QWidget* parent)
     m_micPanel = overlay("MicMainPanel");
 
     connect(m_scrollBar, &QScrollBar::valueChanged, this, &HomePage::horizontalScrollBarChanged);
+    connect(m_waveSwitcher, &WaveSwitchBox::stateChanged, this, &HomePage::doWaveSwitchChanged);
+    doWaveSwitchChanged();
     DevManager* manager = DevManager::instance();
     connect(manager, &DevManager::DspDevChanged, this, &HomePage::locateInputCfgPage);
     if (DataManager* dm = DataManager::instance())
@@ -130,11 +147,12 @@ void HomePage::syncDisplay()
 {
     // The boxes redraw themselves from the data manager's signals; the main panel's
     // refresh after a load reaches the boxes that keep no connection of their own.
+    m_eqPanel->syncDisplay();
 }
 
 void HomePage::doWaveSwitchChanged()
 {
-    // The wave switcher hands its visible curves to the curve view once both exist.
+    m_eqView->setVisibleCurve(m_waveSwitcher->states());
 }
 
 void HomePage::resizeContents()
@@ -151,10 +169,13 @@ void HomePage::resizeContents()
     minSize("m_pCrossOverBox", 238, 56);
     if (auto* rw = qobject_cast<ReadWriteOptionBox*>(m_cells.value(QStringLiteral("m_pRwOptionBox"))))
         rw->resizeContents();
+    m_eqPanel->resizeContents();
+    m_waveCtrler->resizeContents();
+    m_waveSwitcher->resizeContents();
     minSize("m_pEQWaveCtrler", 180, 56);
     minSize("m_pWaveSwitcher", 118, 200);
-    minSize("m_pEQDispPanel", 200, 200);
-    minSize("m_pEQCfgPanel", 200, 110);
+    m_eqView->setMinimumSize(AppMetrics::sx(200), AppMetrics::sy(165));
+    minSize("m_pEQCfgPanel", 200, 125);
     locateInputCfgPage();
 }
 

@@ -3,7 +3,11 @@
 #include <QFrame>
 #include <QMap>
 
+class EQConfigPanel;
+class EQWaveControler;
 class QGridLayout;
+class WaveSwitchBox;
+class eqwin;
 class QScrollBar;
 
 // The home page: every per-output editing box in one form, plus the three overlay pages
@@ -27,6 +31,10 @@ public:
     QFrame* delayGroupPage() const { return m_delayPage; }
     QFrame* micMainPanel() const { return m_micPanel; }
     QScrollBar* horizontalScrollBar() const { return m_scrollBar; }
+    eqwin* eqView() const { return m_eqView; }
+    EQConfigPanel* eqConfigPanel() const { return m_eqPanel; }
+    EQWaveControler* eqWaveControler() const { return m_waveCtrler; }
+    WaveSwitchBox* waveSwitcher() const { return m_waveSwitcher; }
 
 signals:
     void horizontalScrollBarChanged(int value);
@@ -50,4 +58,8 @@ private:
     QFrame* m_inputPage = nullptr;
     QFrame* m_delayPage = nullptr;
     QFrame* m_micPanel = nullptr;
+    eqwin* m_eqView = nullptr;
+    EQConfigPanel* m_eqPanel = nullptr;
+    EQWaveControler* m_waveCtrler = nullptr;
+    WaveSwitchBox* m_waveSwitcher = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "device/devmanager.h"
 #include "device/dspdevice.h"
 #include "model/datamanager.h"
+#include "scenes/eqfilterflows.h"
 #include "scenes/sceneflows.h"
 #include "ui/aboutdialog.h"
 #include "ui/keepopenmenu.h"
@@ -260,6 +261,9 @@ QMenu* TitleBar::buildFileMenu(QWidget* parent)
     menu->addSeparator();
     menu->addAction(tr("Load Whole Scene"), this, &TitleBar::importAllScene);
     menu->addAction(tr("Save Whole Scene"), this, &TitleBar::exportAllScene);
+    menu->addSeparator();
+    menu->addAction(tr("Import EQ Filters ..."), this, [] { EQFilterFlows::importFilters(); });
+    menu->addAction(tr("Export EQ Filters ..."), this, [] { EQFilterFlows::exportFilters(); });
     return menu;
 }
 

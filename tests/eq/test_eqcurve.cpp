@@ -166,3 +166,33 @@ TEST_F(EQCurveTest, ValuesThatAreNotNumbersStayHarmless)
         (void)curve.hitTest(QPointF(0, 0));
     }
 }
+
+TEST_F(EQCurveTest, ACrossoverWhoseSlopeIsNotANumberIsFlatAndLeftOut)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (int slot : {EQSlot::HighPass, EQSlot::LowPass}) {
+        for (double enable : {nan, inf, -inf}) {
+            SCOPED_TRACE(testing::Message() << "slot " << slot << " enable " << enable);
+            bands = EQChannelBands();
+            // First a real design, so a stale one would show.
+            bands.values[slot] = {4.0, slot == EQSlot::HighPass ? 2000 : 200, -3.0, 0.7331068,
+                                  slot == EQSlot::HighPass ? EQ_HIGHPASS : EQ_LOWPASS};
+            curve.recomputeAll();
+            ASSERT_LT(curve.total()[gridIndex(slot == EQSlot::HighPass ? 100 : 5000)].y(), -20);
+            bands.values[slot].enable = enable;
+            curve.recomputeAll();
+            for (float r : curve.filter(slot).response())
+                ASSERT_EQ(r, 0.0f);
+            for (const QPoint& p : curve.total())
+                ASSERT_EQ(p.y(), 0);
+            EXPECT_EQ(curve.hitTest(curve.filter(slot).handle()), -1);
+        }
+    }
+    // A band with an enable value that is not a number stays flat as well.
+    bands = EQChannelBands();
+    bands.values[4] = {nan, 1000, 6.0, 2.0, EQ_PEAK};
+    curve.recomputeAll();
+    for (float r : curve.filter(4).response())
+        ASSERT_EQ(r, 0.0f);
+}

@@ -1,0 +1,180 @@
+#include "scenes/eqfilterflows.h"
+
+#include "core/flowguard.h"
+#include "core/userprompt.h"
+#include "eq/eqfiltertext.h"
+#include "model/datamanager.h"
+#include "model/outputchannel.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace {
+
+QString fileFilter()
+{
+    return EQFilterFlows::tr("EQ filter text (*.txt);;All files (*)");
+}
+
+QString title()
+{
+    return EQFilterFlows::tr("EQ Filters");
+}
+
+// The output the flows work on; null (and the user told) when they cannot run.
+OutputChannel* selectedOutput(DataManager* dm)
+{
+    OutputChannel* chn = dm ? dm->selectedChannel() : nullptr;
+    if (!chn)
+        showNotice(EQFilterFlows::tr("Select an output first."), title(), true);
+    return chn;
+}
+
+} // namespace
+
+void EQFilterFlows::importFilters()
+{
+    DataManager* dm = DataManager::instance();
+    UserPrompt* prompt = UserPrompt::instance();
+    if (!dm || !prompt)
+        return;
+    if (dm->eqType() == 1) {
+        showNotice(tr("EQ filters cannot be imported in GEQ mode: its bands keep fixed frequencies."), title(), true);
+        return;
+    }
+    if (!selectedOutput(dm))
+        return;
+    const QString path = prompt->openFileName(tr("Import EQ Filters ..."), QString(), fileFilter());
+    if (path.isEmpty())
+        return;
+    importFiltersFrom(path);
+}
+
+bool EQFilterFlows::importFiltersFrom(const QString& path)
+{
+    FlowGuard guard("importEQFilters");
+    DataManager* dm = DataManager::instance();
+    if (!guard.acquired() || !dm)
+        return false;
+    if (dm->eqType() == 1) {
+        showNotice(tr("EQ filters cannot be imported in GEQ mode: its bands keep fixed frequencies."), title(), true);
+        return false;
+    }
+    OutputChannel* chn = selectedOutput(dm);
+    if (!chn)
+        return false;
+    if (!dm->isOpen()) {
+        showNotice(tr("No amplifier is connected: nothing was changed."), title(), true);
+        return false;
+    }
+
+    // The amplifier keeps the EQ bands of a bypassed output as they are.
+    QStringList bypassed;
+    for (OutputChannel* c : dm->eqChannels()) {
+        if (c->isChnBypass())
+            bypassed << QStringLiteral("CH%1").arg(c->id() + 1);
+    }
+    if (!bypassed.isEmpty()) {
+        showNotice(tr("The EQ of %1 is bypassed: switch the bypass off first. Nothing was changed.")
+                       .arg(bypassed.join(QStringLiteral(", "))),
+                   title(), true);
+        return false;
+    }
+
+    QFile file(path);
+    const QString name = QFileInfo(path).fileName();
+    if (file.size() > kMaxFileSize) {
+        showNotice(tr("%1 is too large for an EQ filter list: nothing was changed.").arg(name), title(), true);
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        showNotice(tr("%1 cannot be read: nothing was changed.").arg(name), title(), true);
+        return false;
+    }
+    const QByteArray text = file.read(kMaxFileSize + 1);
+    if (text.size() > kMaxFileSize) {
+        showNotice(tr("%1 is too large for an EQ filter list: nothing was changed.").arg(name), title(), true);
+        return false;
+    }
+
+    EQImportLimits limits;
+    limits.bands = DataManager::eqBandCount();
+    limits.freqMin = dm->eqFreqMin();
+    limits.freqMax = dm->eqFreqMax();
+    limits.gainMin = dm->eqGainMin();
+    limits.gainMax = dm->eqGainMax();
+    limits.qMin = dm->eqQMin();
+    limits.qMax = dm->eqQMax();
+    const EQImportPlan plan = planEQImport(parseEQFilterText(text), limits);
+    if (plan.bands.isEmpty()) {
+        QString why = tr("No peaking filter found in %1: nothing was changed.").arg(name);
+        if (plan.skipped > 0)
+            why += QLatin1Char('\n') + tr("%n filters of other types or unreadable lines", nullptr, plan.skipped);
+        showNotice(why, title(), true);
+        return false;
+    }
+
+    // The report stands before the first command goes out.
+    showNotice(plan.report, title(), true);
+    const QList<int>& geq = DataManager::geqFrequencies();
+    for (int band = 0; band < limits.bands; ++band) {
+        EQBandValues v;
+        if (band < plan.bands.size())
+            v = plan.bands.at(band);
+        else
+            v = {1.0, geq.value(band, 1000), 0.0, 3.0, EQ_PEAK};  // flat, as a reset leaves it
+        dm->setEQBandValues(band, v.frequency, v.gain, v.q, 1, EQ_PEAK);
+    }
+    return true;
+}
+
+void EQFilterFlows::exportFilters()
+{
+    DataManager* dm = DataManager::instance();
+    UserPrompt* prompt = UserPrompt::instance();
+    if (!dm || !prompt || !selectedOutput(dm))
+        return;
+    const QString suggested = QStringLiteral("CH%1-EQ.txt").arg(dm->selectedChannel()->id() + 1);
+    const QString path = prompt->saveFileName(tr("Export EQ Filters ..."), suggested, fileFilter());
+    if (path.isEmpty())
+        return;
+    exportFiltersTo(path);
+}
+
+bool EQFilterFlows::exportFiltersTo(const QString& path)
+{
+    DataManager* dm = DataManager::instance();
+    OutputChannel* chn = selectedOutput(dm);
+    if (!chn)
+        return false;
+    QList<EQBandValues> bands;
+    for (int band = 0; band < DataManager::eqBandCount(); ++band) {
+        const double enable = chn->getEQEnabled(band);
+        if (!(enable > 0.001) || chn->getEQFilterType(band) != EQ_PEAK)
+            continue;
+        EQBandValues v;
+        v.enable = enable;
+        v.frequency = chn->getEQFrequency(band);
+        v.gain = chn->getEQGain(band);
+        v.q = chn->getEQQValue(band);
+        bands.append(v);
+    }
+    const QString channelName = QStringLiteral("CH%1").arg(chn->id() + 1);
+    if (bands.isEmpty()) {
+        showNotice(tr("%1 has no enabled peaking band: no file was written.").arg(channelName), title(), true);
+        return false;
+    }
+    // Written to a temporary file and renamed over the target at the end: a failure leaves
+    // any earlier file as it was and no half-written one.
+    QSaveFile file(path);
+    const QByteArray text = formatEQFilterText(bands, tr("EQ of output %1").arg(channelName));
+    const QString name = QFileInfo(path).fileName();
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        showNotice(tr("%1 could not be written.").arg(name), title(), true);
+        return false;
+    }
+    showNotice(tr("%n filters of %1 written to %2.", nullptr, int(bands.size())).arg(channelName, name), title(), true);
+    return true;
+}
