@@ -2,6 +2,8 @@
 
 #include "device/devmanager.h"
 #include "model/datamanager.h"
+#include "ui/inputcfgpage.h"
+#include "ui/micmainpanel.h"
 #include "ui/readwriteoptionbox.h"
 #include "widgets/appmetrics.h"
 
@@ -74,11 +76,15 @@ HomePage::HomePage(QWidget* parent)
         f->hide();
         return f;
     };
-    m_inputPage = overlay("InputCfgPage");
+    m_inputPage = new InputCfgPage(this);
+    m_inputPage->hide();
     m_delayPage = overlay("DelayGroupPage");
-    m_micPanel = overlay("MicMainPanel");
+    m_micPanel = new MicMainPanel(this);
+    m_micPanel->hide();
 
     connect(m_scrollBar, &QScrollBar::valueChanged, this, &HomePage::horizontalScrollBarChanged);
+    connect(m_scrollBar, &QScrollBar::valueChanged, m_inputPage,
+            &InputCfgPage::doHorizontalScrollBarChanged);
     DevManager* manager = DevManager::instance();
     connect(manager, &DevManager::DspDevChanged, this, &HomePage::locateInputCfgPage);
     if (DataManager* dm = DataManager::instance())
@@ -187,6 +193,7 @@ void HomePage::locateInputCfgPage()
         m_delayPage->setFixedSize(w, AppMetrics::sy(224));
     }
     m_inputPage->move(left, 0);
+    m_inputPage->resizeContents();
     m_inputPage->raise();
     m_delayPage->move(left, 0);
     m_delayPage->raise();
@@ -194,6 +201,7 @@ void HomePage::locateInputCfgPage()
     QFrame* crossOver = m_cells.value(QStringLiteral("m_pCrossOverBox"));
     m_micPanel->move(crossOver->geometry().right(), 0);
     m_micPanel->setFixedSize(AppMetrics::sx(600), AppMetrics::sy(620));
+    m_micPanel->resizeContents();
     m_micPanel->raise();
 
     m_scrollBar->setVisible(manager->outputCount() > 12);

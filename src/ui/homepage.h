@@ -3,6 +3,9 @@
 #include <QFrame>
 #include <QMap>
 
+#include "ui/inputcfgpage.h"
+#include "ui/micmainpanel.h"
+
 class QGridLayout;
 class QScrollBar;
 
@@ -23,9 +26,9 @@ public:
 
     // A cell of the form by its object name ("m_pInVolBox", "EQConfigFrame", ...).
     QFrame* cell(const QString& objectName) const { return m_cells.value(objectName); }
-    QFrame* inputCfgPage() const { return m_inputPage; }
+    InputCfgPage* inputCfgPage() const { return m_inputPage; }
     QFrame* delayGroupPage() const { return m_delayPage; }
-    QFrame* micMainPanel() const { return m_micPanel; }
+    MicMainPanel* micMainPanel() const { return m_micPanel; }
     QScrollBar* horizontalScrollBar() const { return m_scrollBar; }
 
 signals:
@@ -47,7 +50,7 @@ private:
 
     QMap<QString, QFrame*> m_cells;
     QScrollBar* m_scrollBar = nullptr;
-    QFrame* m_inputPage = nullptr;
+    InputCfgPage* m_inputPage = nullptr;
     QFrame* m_delayPage = nullptr;
-    QFrame* m_micPanel = nullptr;
+    MicMainPanel* m_micPanel = nullptr;
 };

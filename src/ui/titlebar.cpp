@@ -5,6 +5,7 @@
 #include "device/dspdevice.h"
 #include "model/datamanager.h"
 #include "ui/keepopenmenu.h"
+#include "ui/submixpanel.h"
 #include "widgets/aboutdialog.h"
 #include "widgets/appmetrics.h"
 
@@ -83,9 +84,8 @@ TitleBar::TitleBar(QWidget* parent)
     m_priorityCombo->setObjectName(QStringLiteral("PriorityCombo"));
     m_priorityCombo->setFocusPolicy(Qt::NoFocus);
 
-    // The sub-mix panel of the source page takes this place on models with a sub mix.
-    m_subMixPanel = new QFrame(this);
-    m_subMixPanel->setObjectName(QStringLiteral("SubMixPanel"));
+    // The sub-mix panel takes this place on models with a sub mix.
+    m_subMixPanel = new SubMixPanel(this);
 
     m_deviceState = new QPushButton(this);
     m_deviceState->setObjectName(QStringLiteral("DeviceState"));
@@ -181,6 +181,7 @@ void TitleBar::resizeContents()
     for (QWidget* w : wide)
         w->setMinimumWidth(AppMetrics::sx(70));
     m_priorityCombo->setMinimumHeight(AppMetrics::sy(24));
+    m_subMixPanel->resizeContents();
 }
 
 void TitleBar::doBtnClicked()
