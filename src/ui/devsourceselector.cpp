@@ -35,6 +35,8 @@ DevSourceSelector::DevSourceSelector(QWidget* parent)
         m_pGroup->addButton(b, src);
     }
     auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(3);
     for (int src : kButtonOrder)
         layout->addWidget(m_buttons.at(src));
 

@@ -4,6 +4,7 @@
 #include "model/datamanager.h"
 #include "widgets/appmetrics.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 InputCfgTitle::InputCfgTitle(QWidget* parent)
@@ -59,8 +60,11 @@ void InputCfgTitle::paintEvent(QPaintEvent* event)
     }
     QFont number = AppMetrics::applicationFont();
     number.setPixelSize(32);
-    painter.setFont(number);
     const int third = r.width() / 3;
+    // Two-digit numbers at the full size would run into the group name.
+    while (number.pixelSize() > 8 && QFontMetrics(number).horizontalAdvance(first) > third)
+        number.setPixelSize(number.pixelSize() - 1);
+    painter.setFont(number);
     painter.drawText(QRect(r.left(), r.top(), third, r.height()), Qt::AlignCenter, first);
     painter.setFont(AppMetrics::font(16));
     painter.drawText(QRect(r.left() + third, r.top(), r.width() - third, r.height()),

@@ -17,6 +17,8 @@ MicMainPanel::MicMainPanel(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pConfPanel);
     layout->addWidget(m_pEQPanel);
+    // Both panels keep their own height; what is left stays at the bottom.
+    layout->addStretch(1);
 }
 
 void MicMainPanel::resizeContents()
