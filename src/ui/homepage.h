@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QMap>
 
+class CrossOverBox;
+class FrequencyConfigBox;
 class QGridLayout;
 class QScrollBar;
 
@@ -27,6 +29,9 @@ public:
     QFrame* delayGroupPage() const { return m_delayPage; }
     QFrame* micMainPanel() const { return m_micPanel; }
     QScrollBar* horizontalScrollBar() const { return m_scrollBar; }
+    FrequencyConfigBox* lpCfgBox() const { return m_pLPCfgBox; }
+    FrequencyConfigBox* hpCfgBox() const { return m_pHPCfgBox; }
+    CrossOverBox* crossOverBox() const { return m_pCrossOverBox; }
 
 signals:
     void horizontalScrollBarChanged(int value);
@@ -43,6 +48,8 @@ private:
     QFrame* addBox(const QString& objectName, QGridLayout* grid, int row, int col, int rowSpan,
                    int colSpan);
     QFrame* box(const QString& objectName);
+    void placeBox(QFrame* f, const QString& objectName, QGridLayout* grid, int row, int col,
+                  int rowSpan, int colSpan);
     void retranslate();
 
     QMap<QString, QFrame*> m_cells;
@@ -50,4 +57,7 @@ private:
     QFrame* m_inputPage = nullptr;
     QFrame* m_delayPage = nullptr;
     QFrame* m_micPanel = nullptr;
+    FrequencyConfigBox* m_pLPCfgBox = nullptr;
+    FrequencyConfigBox* m_pHPCfgBox = nullptr;
+    CrossOverBox* m_pCrossOverBox = nullptr;
 };
