@@ -4,6 +4,8 @@
 #include "model/datamanager.h"
 #include "ui/inputcfgpage.h"
 #include "ui/micmainpanel.h"
+#include "ui/crossoverbox.h"
+#include "ui/frequencyconfigbox.h"
 #include "ui/readwriteoptionbox.h"
 #include "widgets/appmetrics.h"
 
@@ -29,9 +31,12 @@ HomePage::HomePage(QWidget* parent)
     inner->setContentsMargins(0, 0, 0, 0);
     addBox(QStringLiteral("m_pInVolBox"), inner, 0, 0, 1, 1);
     addBox(QStringLiteral("m_pOutVolBox"), inner, 0, 1, 1, 1);
-    addBox(QStringLiteral("m_pLPCfgBox"), inner, 1, 0, 1, 1);
-    addBox(QStringLiteral("m_pHPCfgBox"), inner, 1, 1, 1, 1);
-    addBox(QStringLiteral("m_pCrossOverBox"), inner, 2, 0, 1, 2);
+    m_pLPCfgBox = new FrequencyConfigBox(this);
+    placeBox(m_pLPCfgBox, QStringLiteral("m_pLPCfgBox"), inner, 1, 0, 1, 1);
+    m_pHPCfgBox = new FrequencyConfigBox(this);
+    placeBox(m_pHPCfgBox, QStringLiteral("m_pHPCfgBox"), inner, 1, 1, 1, 1);
+    m_pCrossOverBox = new CrossOverBox(this);
+    placeBox(m_pCrossOverBox, QStringLiteral("m_pCrossOverBox"), inner, 2, 0, 1, 2);
     auto* rwOptionBox = new ReadWriteOptionBox(this);
     rwOptionBox->setObjectName(QStringLiteral("m_pRwOptionBox"));
     m_cells.insert(rwOptionBox->objectName(), rwOptionBox);
@@ -67,6 +72,8 @@ HomePage::HomePage(QWidget* parent)
     // Both frequency boxes share one look.
     m_cells.value(QStringLiteral("m_pLPCfgBox"))->setObjectName(QStringLiteral("LPConfigBox"));
     m_cells.value(QStringLiteral("m_pHPCfgBox"))->setObjectName(QStringLiteral("LPConfigBox"));
+    m_pLPCfgBox->setup(0, 0);
+    m_pHPCfgBox->setup(1, 0);
 
     auto overlay = [this](const char* name) {
         auto* f = new QFrame(this);
@@ -102,6 +109,14 @@ QFrame* HomePage::box(const QString& objectName)
     f->setFrameShadow(QFrame::Raised);
     m_cells.insert(objectName, f);
     return f;
+}
+
+void HomePage::placeBox(QFrame* f, const QString& objectName, QGridLayout* grid, int row, int col,
+                        int rowSpan, int colSpan)
+{
+    f->setObjectName(objectName);
+    m_cells.insert(objectName, f);
+    grid->addWidget(f, row, col, rowSpan, colSpan);
 }
 
 QFrame* HomePage::addBox(const QString& objectName, QGridLayout* grid, int row, int col,
@@ -152,9 +167,9 @@ void HomePage::resizeContents()
     };
     minSize("m_pInVolBox", 118, 120);
     minSize("m_pOutVolBox", 118, 120);
-    minSize("m_pLPCfgBox", 118, 110);
-    minSize("m_pHPCfgBox", 118, 110);
-    minSize("m_pCrossOverBox", 238, 56);
+    m_pLPCfgBox->resizeContents();
+    m_pHPCfgBox->resizeContents();
+    m_pCrossOverBox->resizeContents();
     if (auto* rw = qobject_cast<ReadWriteOptionBox*>(m_cells.value(QStringLiteral("m_pRwOptionBox"))))
         rw->resizeContents();
     minSize("m_pEQWaveCtrler", 180, 56);

@@ -6,6 +6,8 @@
 #include "ui/inputcfgpage.h"
 #include "ui/micmainpanel.h"
 
+class CrossOverBox;
+class FrequencyConfigBox;
 class QGridLayout;
 class QScrollBar;
 
@@ -30,6 +32,9 @@ public:
     QFrame* delayGroupPage() const { return m_delayPage; }
     MicMainPanel* micMainPanel() const { return m_micPanel; }
     QScrollBar* horizontalScrollBar() const { return m_scrollBar; }
+    FrequencyConfigBox* lpCfgBox() const { return m_pLPCfgBox; }
+    FrequencyConfigBox* hpCfgBox() const { return m_pHPCfgBox; }
+    CrossOverBox* crossOverBox() const { return m_pCrossOverBox; }
 
 signals:
     void horizontalScrollBarChanged(int value);
@@ -46,6 +51,8 @@ private:
     QFrame* addBox(const QString& objectName, QGridLayout* grid, int row, int col, int rowSpan,
                    int colSpan);
     QFrame* box(const QString& objectName);
+    void placeBox(QFrame* f, const QString& objectName, QGridLayout* grid, int row, int col,
+                  int rowSpan, int colSpan);
     void retranslate();
 
     QMap<QString, QFrame*> m_cells;
@@ -53,4 +60,7 @@ private:
     InputCfgPage* m_inputPage = nullptr;
     QFrame* m_delayPage = nullptr;
     MicMainPanel* m_micPanel = nullptr;
+    FrequencyConfigBox* m_pLPCfgBox = nullptr;
+    FrequencyConfigBox* m_pHPCfgBox = nullptr;
+    CrossOverBox* m_pCrossOverBox = nullptr;
 };

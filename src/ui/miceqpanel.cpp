@@ -2,6 +2,7 @@
 
 #include "device/devmanager.h"
 #include "device/dspdevice.h"
+#include "ui/frequencyconfigbox.h"
 #include "widgets/appmetrics.h"
 #include "widgets/doublespinbox.h"
 
@@ -78,6 +79,12 @@ MicEQPanel::MicEQPanel(QWidget* parent)
     }
 
     m_pFilterLayout = new QHBoxLayout;
+    m_pHPBox = new FrequencyConfigBox(this);
+    m_pHPBox->setup(1, 1);
+    m_pLPBox = new FrequencyConfigBox(this);
+    m_pLPBox->setup(0, 1);
+    m_pFilterLayout->addWidget(m_pHPBox);
+    m_pFilterLayout->addWidget(m_pLPBox);
 
     m_pLayout = new QVBoxLayout(this);
     m_pLayout->setContentsMargins(0, 0, 0, 0);
@@ -137,6 +144,11 @@ void MicEQPanel::resizeContents()
         }
         m_gainSliders[band]->setFixedSize(AppMetrics::sx(42), AppMetrics::sy(120));
     }
+    m_pHPBox->resizeContents();
+    m_pHPBox->setFixedWidth(AppMetrics::sx(180));
+    m_pLPBox->resizeContents();
+    // (The low-pass width follows the height ratio.)
+    m_pLPBox->setFixedWidth(AppMetrics::sy(180));
 }
 
 int MicEQPanel::gainToSlider(double dB)

@@ -4,13 +4,14 @@
 #include <QWidget>
 
 class DoubleSpinBox;
+class FrequencyConfigBox;
 class QHBoxLayout;
 class QLabel;
 class QSlider;
 class QVBoxLayout;
 
 // The microphone EQ: five peaking bands (frequency, gain slider and field, Q), then the
-// microphone's high-pass and low-pass filters. Every edit goes to the current device at once.
+// microphone's high-pass and low-pass filters (frequency and slope). Every edit goes to the current device at once.
 class MicEQPanel : public QWidget
 {
     Q_OBJECT
@@ -23,7 +24,8 @@ public:
     DoubleSpinBox* gainBox(int band) const { return valid(band) ? m_gainBoxes.at(band) : nullptr; }
     DoubleSpinBox* qBox(int band) const { return valid(band) ? m_qBoxes.at(band) : nullptr; }
     QSlider* gainSlider(int band) const { return valid(band) ? m_gainSliders.at(band) : nullptr; }
-    QHBoxLayout* filterRow() const { return m_pFilterLayout; }
+    FrequencyConfigBox* highPassBox() const { return m_pHPBox; }
+    FrequencyConfigBox* lowPassBox() const { return m_pLPBox; }
 
     // Gain in dB to slider tenths: rounded to the nearest, halves up.
     static int gainToSlider(double dB);
@@ -61,4 +63,6 @@ private:
     QVBoxLayout* m_pLayout = nullptr;
     QHBoxLayout* m_pBandLayout = nullptr;
     QHBoxLayout* m_pFilterLayout = nullptr;
+    FrequencyConfigBox* m_pHPBox = nullptr;
+    FrequencyConfigBox* m_pLPBox = nullptr;
 };
