@@ -11,6 +11,7 @@
 #include "standin/standinbackend.h"
 #include "ui/mainpanel.h"
 #include "ui/mainwindow.h"
+#include "ui/newkeycontrol.h"
 #include "ui/sceneprompt.h"
 #include "ui/titlebar.h"
 #include "ui/wndtitlebar.h"
@@ -136,8 +137,9 @@ SysManager::SysManager(QObject* parent)
     setMainWindow(window);
     window->showCentered();
 
-    // 10. Keyboard controller.
-    //    (NewKeyControl: created here once it exists)
+    // 10. Keyboard controller: its lists hold the main window as it stands now.
+    if (!NewKeyControl::instance())
+        new NewKeyControl(this);
 
     // 11. Tell the main panel the main window's current page type.
     window->mainPanel()->doCurrentPageChanged(window->currentPageType());

@@ -83,11 +83,12 @@ HomePage::HomePage(QWidget* parent)
         f->hide();
         return f;
     };
+    // The Input and MIC pages are laid out with the home page's first show (so the keyboard
+    // controller built at start-up finds their controls in place) and hidden right after
+    // it, unless their page was chosen before.
     m_inputPage = new InputCfgPage(this);
-    m_inputPage->hide();
     m_delayPage = overlay("DelayGroupPage");
     m_micPanel = new MicMainPanel(this);
-    m_micPanel->hide();
 
     connect(m_scrollBar, &QScrollBar::valueChanged, this, &HomePage::horizontalScrollBarChanged);
     connect(m_scrollBar, &QScrollBar::valueChanged, m_inputPage,
@@ -139,8 +140,20 @@ void HomePage::changeEvent(QEvent* event)
     QFrame::changeEvent(event);
 }
 
+void HomePage::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    if (m_overlaysShown)
+        return;
+    m_overlaysShown = true;
+    m_inputPage->setVisible(m_pageType == 3);
+    m_micPanel->setVisible(m_pageType == 6);
+}
+
 void HomePage::showPage(int pageType)
 {
+    m_pageType = pageType;
+    m_overlaysShown = true;
     locateInputCfgPage();
     m_inputPage->setVisible(pageType == 3);
     m_delayPage->setVisible(pageType == 5);

@@ -46,6 +46,7 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QFrame* addBox(const QString& objectName, QGridLayout* grid, int row, int col, int rowSpan,
@@ -60,6 +61,8 @@ private:
     InputCfgPage* m_inputPage = nullptr;
     QFrame* m_delayPage = nullptr;
     MicMainPanel* m_micPanel = nullptr;
+    int m_pageType = 2;
+    bool m_overlaysShown = false;
     FrequencyConfigBox* m_pLPCfgBox = nullptr;
     FrequencyConfigBox* m_pHPCfgBox = nullptr;
     CrossOverBox* m_pCrossOverBox = nullptr;
