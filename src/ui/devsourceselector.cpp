@@ -1,6 +1,6 @@
 #include "ui/devsourceselector.h"
 
-#include "app/timing.h"
+#include "core/timing.h"
 #include "device/devmanager.h"
 #include "model/datamanager.h"
 #include "widgets/appmetrics.h"
