@@ -12,6 +12,7 @@
 #include "standin/standinbackend.h"
 #include "ui/mainpanel.h"
 #include "ui/mainwindow.h"
+#include "ui/newkeycontrol.h"
 #include "ui/sceneprompt.h"
 #include "ui/titlebar.h"
 #include "ui/wndtitlebar.h"
@@ -181,8 +182,9 @@ void SysManager::buildMainWindow()
     setMainWindow(window);
     window->showCentered();
 
-    // 10. Keyboard controller.
-    //    (NewKeyControl: created here once it exists)
+    // 10. Keyboard controller: its lists hold the main window as it stands now.
+    if (!NewKeyControl::instance())
+        new NewKeyControl(this);
 
     // 11. Tell the main panel the main window's current page type.
     window->mainPanel()->doCurrentPageChanged(window->currentPageType());

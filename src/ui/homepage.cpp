@@ -5,6 +5,10 @@
 #include "ui/eqconfigpanel.h"
 #include "ui/eqwavecontroler.h"
 #include "ui/eqwin.h"
+#include "ui/inputcfgpage.h"
+#include "ui/micmainpanel.h"
+#include "ui/crossoverbox.h"
+#include "ui/frequencyconfigbox.h"
 #include "ui/readwriteoptionbox.h"
 #include "ui/waveswitchbox.h"
 #include "widgets/appmetrics.h"
@@ -31,9 +35,12 @@ HomePage::HomePage(QWidget* parent)
     inner->setContentsMargins(0, 0, 0, 0);
     addBox(QStringLiteral("m_pInVolBox"), inner, 0, 0, 1, 1);
     addBox(QStringLiteral("m_pOutVolBox"), inner, 0, 1, 1, 1);
-    addBox(QStringLiteral("m_pLPCfgBox"), inner, 1, 0, 1, 1);
-    addBox(QStringLiteral("m_pHPCfgBox"), inner, 1, 1, 1, 1);
-    addBox(QStringLiteral("m_pCrossOverBox"), inner, 2, 0, 1, 2);
+    m_pLPCfgBox = new FrequencyConfigBox(this);
+    placeBox(m_pLPCfgBox, QStringLiteral("m_pLPCfgBox"), inner, 1, 0, 1, 1);
+    m_pHPCfgBox = new FrequencyConfigBox(this);
+    placeBox(m_pHPCfgBox, QStringLiteral("m_pHPCfgBox"), inner, 1, 1, 1, 1);
+    m_pCrossOverBox = new CrossOverBox(this);
+    placeBox(m_pCrossOverBox, QStringLiteral("m_pCrossOverBox"), inner, 2, 0, 1, 2);
     auto* rwOptionBox = new ReadWriteOptionBox(this);
     rwOptionBox->setObjectName(QStringLiteral("m_pRwOptionBox"));
     m_cells.insert(rwOptionBox->objectName(), rwOptionBox);
@@ -80,6 +87,8 @@ HomePage::HomePage(QWidget* parent)
     // Both frequency boxes share one look.
     m_cells.value(QStringLiteral("m_pLPCfgBox"))->setObjectName(QStringLiteral("LPConfigBox"));
     m_cells.value(QStringLiteral("m_pHPCfgBox"))->setObjectName(QStringLiteral("LPConfigBox"));
+    m_pLPCfgBox->setup(0, 0);
+    m_pHPCfgBox->setup(1, 0);
 
     auto overlay = [this](const char* name) {
         auto* f = new QFrame(this);
@@ -89,13 +98,18 @@ HomePage::HomePage(QWidget* parent)
         f->hide();
         return f;
     };
-    m_inputPage = overlay("InputCfgPage");
+    // The Input and MIC pages are laid out with the home page's first show (so the keyboard
+    // controller built at start-up finds their controls in place) and hidden right after
+    // it, unless their page was chosen before.
+    m_inputPage = new InputCfgPage(this);
     m_delayPage = overlay("DelayGroupPage");
-    m_micPanel = overlay("MicMainPanel");
+    m_micPanel = new MicMainPanel(this);
 
     connect(m_scrollBar, &QScrollBar::valueChanged, this, &HomePage::horizontalScrollBarChanged);
     connect(m_waveSwitcher, &WaveSwitchBox::stateChanged, this, &HomePage::doWaveSwitchChanged);
     doWaveSwitchChanged();
+    connect(m_scrollBar, &QScrollBar::valueChanged, m_inputPage,
+            &InputCfgPage::doHorizontalScrollBarChanged);
     DevManager* manager = DevManager::instance();
     connect(manager, &DevManager::DspDevChanged, this, &HomePage::locateInputCfgPage);
     if (DataManager* dm = DataManager::instance())
@@ -113,6 +127,14 @@ QFrame* HomePage::box(const QString& objectName)
     f->setFrameShadow(QFrame::Raised);
     m_cells.insert(objectName, f);
     return f;
+}
+
+void HomePage::placeBox(QFrame* f, const QString& objectName, QGridLayout* grid, int row, int col,
+                        int rowSpan, int colSpan)
+{
+    f->setObjectName(objectName);
+    m_cells.insert(objectName, f);
+    grid->addWidget(f, row, col, rowSpan, colSpan);
 }
 
 QFrame* HomePage::addBox(const QString& objectName, QGridLayout* grid, int row, int col,
@@ -135,8 +157,20 @@ void HomePage::changeEvent(QEvent* event)
     QFrame::changeEvent(event);
 }
 
+void HomePage::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    if (m_overlaysShown)
+        return;
+    m_overlaysShown = true;
+    m_inputPage->setVisible(m_pageType == 3);
+    m_micPanel->setVisible(m_pageType == 6);
+}
+
 void HomePage::showPage(int pageType)
 {
+    m_pageType = pageType;
+    m_overlaysShown = true;
     locateInputCfgPage();
     m_inputPage->setVisible(pageType == 3);
     m_delayPage->setVisible(pageType == 5);
@@ -164,9 +198,9 @@ void HomePage::resizeContents()
     };
     minSize("m_pInVolBox", 118, 120);
     minSize("m_pOutVolBox", 118, 120);
-    minSize("m_pLPCfgBox", 118, 110);
-    minSize("m_pHPCfgBox", 118, 110);
-    minSize("m_pCrossOverBox", 238, 56);
+    m_pLPCfgBox->resizeContents();
+    m_pHPCfgBox->resizeContents();
+    m_pCrossOverBox->resizeContents();
     if (auto* rw = qobject_cast<ReadWriteOptionBox*>(m_cells.value(QStringLiteral("m_pRwOptionBox"))))
         rw->resizeContents();
     m_eqPanel->resizeContents();
@@ -208,6 +242,7 @@ void HomePage::locateInputCfgPage()
         m_delayPage->setFixedSize(w, AppMetrics::sy(224));
     }
     m_inputPage->move(left, 0);
+    m_inputPage->resizeContents();
     m_inputPage->raise();
     m_delayPage->move(left, 0);
     m_delayPage->raise();
@@ -215,6 +250,7 @@ void HomePage::locateInputCfgPage()
     QFrame* crossOver = m_cells.value(QStringLiteral("m_pCrossOverBox"));
     m_micPanel->move(crossOver->geometry().right(), 0);
     m_micPanel->setFixedSize(AppMetrics::sx(600), AppMetrics::sy(620));
+    m_micPanel->resizeContents();
     m_micPanel->raise();
 
     m_scrollBar->setVisible(manager->outputCount() > 12);

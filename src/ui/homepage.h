@@ -5,6 +5,11 @@
 
 class EQConfigPanel;
 class EQWaveControler;
+#include "ui/inputcfgpage.h"
+#include "ui/micmainpanel.h"
+
+class CrossOverBox;
+class FrequencyConfigBox;
 class QGridLayout;
 class WaveSwitchBox;
 class eqwin;
@@ -27,14 +32,17 @@ public:
 
     // A cell of the form by its object name ("m_pInVolBox", "EQConfigFrame", ...).
     QFrame* cell(const QString& objectName) const { return m_cells.value(objectName); }
-    QFrame* inputCfgPage() const { return m_inputPage; }
+    InputCfgPage* inputCfgPage() const { return m_inputPage; }
     QFrame* delayGroupPage() const { return m_delayPage; }
-    QFrame* micMainPanel() const { return m_micPanel; }
+    MicMainPanel* micMainPanel() const { return m_micPanel; }
     QScrollBar* horizontalScrollBar() const { return m_scrollBar; }
     eqwin* eqView() const { return m_eqView; }
     EQConfigPanel* eqConfigPanel() const { return m_eqPanel; }
     EQWaveControler* eqWaveControler() const { return m_waveCtrler; }
     WaveSwitchBox* waveSwitcher() const { return m_waveSwitcher; }
+    FrequencyConfigBox* lpCfgBox() const { return m_pLPCfgBox; }
+    FrequencyConfigBox* hpCfgBox() const { return m_pHPCfgBox; }
+    CrossOverBox* crossOverBox() const { return m_pCrossOverBox; }
 
 signals:
     void horizontalScrollBarChanged(int value);
@@ -46,20 +54,28 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QFrame* addBox(const QString& objectName, QGridLayout* grid, int row, int col, int rowSpan,
                    int colSpan);
     QFrame* box(const QString& objectName);
+    void placeBox(QFrame* f, const QString& objectName, QGridLayout* grid, int row, int col,
+                  int rowSpan, int colSpan);
     void retranslate();
 
     QMap<QString, QFrame*> m_cells;
     QScrollBar* m_scrollBar = nullptr;
-    QFrame* m_inputPage = nullptr;
+    InputCfgPage* m_inputPage = nullptr;
     QFrame* m_delayPage = nullptr;
-    QFrame* m_micPanel = nullptr;
     eqwin* m_eqView = nullptr;
     EQConfigPanel* m_eqPanel = nullptr;
     EQWaveControler* m_waveCtrler = nullptr;
     WaveSwitchBox* m_waveSwitcher = nullptr;
+    MicMainPanel* m_micPanel = nullptr;
+    int m_pageType = 2;
+    bool m_overlaysShown = false;
+    FrequencyConfigBox* m_pLPCfgBox = nullptr;
+    FrequencyConfigBox* m_pHPCfgBox = nullptr;
+    CrossOverBox* m_pCrossOverBox = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ui/mainpanel.h"
 
+#include "ui/devsourceselector.h"
 #include "ui/homepage.h"
 #include "widgets/appmetrics.h"
 
@@ -27,7 +28,7 @@ MainPanel::MainPanel(QWidget* parent)
         return f;
     };
     m_outputPanel = cell("OutputConfigPanel");
-    m_sourceSelector = cell("DevSourceSelector");
+    m_sourceSelector = new DevSourceSelector(this);
     m_homePage = new HomePage(this);
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(m_homePage);
@@ -54,8 +55,8 @@ MainPanel::~MainPanel()
 
 void MainPanel::resizeContents()
 {
-    // Design sizes of the source selector and the output strip until they size themselves.
-    m_sourceSelector->setMinimumSize(AppMetrics::sx(118), AppMetrics::sy(96));
+    m_sourceSelector->resizeContents();
+    // Design size of the output strip until it sizes itself.
     m_outputPanel->setMinimumHeight(AppMetrics::sy(96));
     m_homePage->resizeContents();
 }

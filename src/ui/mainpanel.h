@@ -2,6 +2,8 @@
 
 #include <QFrame>
 
+#include "ui/devsourceselector.h"
+
 class HomePage;
 class QStackedWidget;
 
@@ -20,7 +22,7 @@ public:
     HomePage* homePage() const { return m_homePage; }
     QStackedWidget* stack() const { return m_stack; }
     QFrame* outputConfigPanel() const { return m_outputPanel; }
-    QFrame* devSourceSelector() const { return m_sourceSelector; }
+    DevSourceSelector* devSourceSelector() const { return m_sourceSelector; }
 
 public slots:
     void resizeContents();
@@ -29,7 +31,7 @@ public slots:
 
 private:
     QFrame* m_outputPanel = nullptr;
-    QFrame* m_sourceSelector = nullptr;
+    DevSourceSelector* m_sourceSelector = nullptr;
     HomePage* m_homePage = nullptr;
     QStackedWidget* m_stack = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "scenes/sceneflows.h"
 #include "ui/aboutdialog.h"
 #include "ui/keepopenmenu.h"
+#include "ui/submixpanel.h"
 #include "widgets/appmetrics.h"
 
 #include <QAbstractItemView>
@@ -85,9 +86,8 @@ TitleBar::TitleBar(QWidget* parent)
     m_priorityCombo->setObjectName(QStringLiteral("PriorityCombo"));
     m_priorityCombo->setFocusPolicy(Qt::NoFocus);
 
-    // The sub-mix panel of the source page takes this place on models with a sub mix.
-    m_subMixPanel = new QFrame(this);
-    m_subMixPanel->setObjectName(QStringLiteral("SubMixPanel"));
+    // The sub-mix panel takes this place on models with a sub mix.
+    m_subMixPanel = new SubMixPanel(this);
 
     m_deviceState = new QPushButton(this);
     m_deviceState->setObjectName(QStringLiteral("DeviceState"));
@@ -183,6 +183,7 @@ void TitleBar::resizeContents()
     for (QWidget* w : wide)
         w->setMinimumWidth(AppMetrics::sx(70));
     m_priorityCombo->setMinimumHeight(AppMetrics::sy(24));
+    m_subMixPanel->resizeContents();
 }
 
 void TitleBar::doBtnClicked()

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <functional>
 
+#include "ui/submixpanel.h"
+
 class KeepOpenMenu;
 class QButtonGroup;
 class QComboBox;
@@ -35,7 +37,7 @@ public:
 
     QButtonGroup* pageGroup() const { return m_pageGroup; }
     QComboBox* priorityCombo() const { return m_priorityCombo; }
-    QWidget* subMixPanel() const { return m_subMixPanel; }
+    SubMixPanel* subMixPanel() const { return m_subMixPanel; }
 
     // Switches the interface language (0 English, 1 Chinese): stores it and reloads the
     // translation. The application installs its own; without one only the setting is
@@ -85,7 +87,7 @@ private:
     QPushButton* m_help = nullptr;
     QLabel* m_priorityLabel = nullptr;
     QComboBox* m_priorityCombo = nullptr;
-    QFrame* m_subMixPanel = nullptr;
+    SubMixPanel* m_subMixPanel = nullptr;
     QPushButton* m_deviceState = nullptr;
     QPointer<KeepOpenMenu> m_remoutMenu;
     bool m_menuLimited = false;
