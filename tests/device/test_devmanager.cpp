@@ -112,7 +112,7 @@ TEST_F(DeviceFixture, CountsStayFromTheLastRecordAfterUnplug)
     EXPECT_TRUE(manager->isDevInfoValid());
 }
 
-TEST_F(DeviceFixture, The8x12ObjectIdentifiesItsFamilyWithoutAnImage)
+TEST_F(DeviceFixture, The8x12ObjectIdentifiesItsFamily)
 {
     backend.removeAmp(&amp);
     StandinAmp amp8(StandinConfig::for8x12(0x0102));
@@ -127,7 +127,11 @@ TEST_F(DeviceFixture, The8x12ObjectIdentifiesItsFamilyWithoutAnImage)
     EXPECT_FALSE(dev->isOpen());
 
     QSignalSpy info(&dev8, &DSPDevice::devInfoLoaded);
+    QSignalSpy loaded(&dev8, &DSPDevice::dspParamLoaded);
     ASSERT_TRUE(TestEnv::waitFor([&] { return info.count() == 1; }));
+    // Its load (device block, then the default scene in six parts) starts by cancelling
+    // what is pending: the model is read after it, as the data manager does.
+    ASSERT_TRUE(TestEnv::waitFor([&] { return loaded.count() == 1; }, 20000));
     EXPECT_EQ(manager->currentDevice(), &dev8);
     EXPECT_EQ(manager->outputCount(), 12);
     EXPECT_EQ(manager->firstInputCount(), 8);
