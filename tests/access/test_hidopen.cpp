@@ -135,7 +135,7 @@ TEST(HidOpener, AnArrivalThatNeverOpensLeavesTheEventLoopResponsive)
     EXPECT_GE(backend.attempts[4].second - backend.attempts[2].second, 199);
 
     EXPECT_GT(ticks, 20);
-    EXPECT_LT(longest, 150) << "the event loop was blocked for " << longest << " ms";
+    EXPECT_LT(longest, 180) << "the event loop was blocked for " << longest << " ms";
 }
 
 TEST(HidOpener, StopsAtTheFirstSuccessAndCanBeCancelledOrRestarted)

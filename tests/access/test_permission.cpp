@@ -2,6 +2,7 @@
 #include "guardedbackend.h"
 
 #include "core/configmanger.h"
+#include "core/timing.h"
 #include "app/translation.h"
 #include "core/userprompt.h"
 #include "device/devmanager.h"
@@ -16,7 +17,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -112,6 +115,7 @@ protected:
     NoticePrompt prompt;
     StandinBackend standin;
     GuardedBackend guard{&standin};
+    GuardedBackend bare;   // without a transport behind it
     std::unique_ptr<StandinAmp> amp;
     std::unique_ptr<DevManager> manager;
     std::unique_ptr<HidWatcher> watcher;
@@ -241,4 +245,50 @@ TEST_F(Access, AnAbsentAmplifierOrAnotherOneOpenIsNoPermissionProblem)
     EXPECT_FALSE(denied());
     EXPECT_EQ(indicator(), "DEVICE CONNECTED");
     standin.removeAmp(&second);
+}
+
+// The arrival of an amplifier that never opens, through the watcher to the device object as
+// in the program: while its three attempts run (at the real time scale, 400 ms; a sleeping
+// attempt would show as a gap of 200 ms) the event loop keeps serving a 1 ms probe timer.
+TEST_F(Access, AnArrivalThatNeverOpensLeavesTheEventLoopResponsive)
+{
+    GuardedBackend& refusing = bare;   // present and refused
+    refusing.present = {0x0103};
+    refusing.deny = {0x0103};
+    HidBackend::install(&refusing);
+    manager = std::make_unique<DevManager>();
+    watcher = std::make_unique<HidWatcher>(0x2018);
+    dev8 = std::make_unique<I8O12Param>(watcher.get());
+    dev16 = std::make_unique<I16O16Param>(watcher.get());
+    ASSERT_TRUE(TestEnv::waitFor([&] { return dev16->isAccessDenied(); }));
+
+    const double scale = Timing::scale();
+    Timing::setScale(1.0);
+    refusing.attempts.clear();
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = qMax(longest, now - last);
+        last = now;
+    });
+    clock.start();
+    probe.start();
+    watcher->processInterface(true, QStringLiteral("/sys/test/hidraw7"), QStringLiteral("/sys/test/usb1"), 0x2018,
+                              0x0103);
+    const bool started = TestEnv::waitFor([&] { return dev16->isOpening(); }, 2000);
+    const bool ended = TestEnv::waitFor([&] { return !dev16->isOpening(); }, 5000);
+    probe.stop();
+    Timing::setScale(scale);
+
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(refusing.attemptsOf(0x0103), 3);
+    EXPECT_TRUE(dev16->isAccessDenied());
+    EXPECT_GE(clock.elapsed(), 400 - 2);
+    EXPECT_LT(longest, 180) << "the event loop was blocked for " << longest << " ms";
 }
