@@ -1,6 +1,7 @@
 #include "ui/mainpanel.h"
 
 #include "ui/homepage.h"
+#include "ui/outputconfigpanel.h"
 #include "widgets/appmetrics.h"
 
 #include <QGridLayout>
@@ -26,11 +27,16 @@ MainPanel::MainPanel(QWidget* parent)
         f->setFrameShadow(QFrame::Raised);
         return f;
     };
-    m_outputPanel = cell("OutputConfigPanel");
+    m_outputPanel = new OutputConfigPanel(this);
+    m_outputPanel->setFrameShape(QFrame::StyledPanel);
+    m_outputPanel->setFrameShadow(QFrame::Raised);
     m_sourceSelector = cell("DevSourceSelector");
     m_homePage = new HomePage(this);
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(m_homePage);
+    connect(m_homePage, &HomePage::horizontalScrollBarChanged, m_outputPanel,
+            &OutputConfigPanel::doHorizontalScrollBarChanged);
+    connect(m_outputPanel, &OutputConfigPanel::settingsCopied, this, &MainPanel::syncDisplay);
 
     auto* grid = new QGridLayout(this);
     grid->setHorizontalSpacing(2);
@@ -56,7 +62,7 @@ void MainPanel::resizeContents()
 {
     // Design sizes of the source selector and the output strip until they size themselves.
     m_sourceSelector->setMinimumSize(AppMetrics::sx(118), AppMetrics::sy(96));
-    m_outputPanel->setMinimumHeight(AppMetrics::sy(96));
+    m_outputPanel->resizeContents();
     m_homePage->resizeContents();
 }
 

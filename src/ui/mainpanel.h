@@ -3,6 +3,7 @@
 #include <QFrame>
 
 class HomePage;
+class OutputConfigPanel;
 class QStackedWidget;
 
 // Everything under the window title bar: the source selector, the strip of output channel
@@ -19,7 +20,7 @@ public:
 
     HomePage* homePage() const { return m_homePage; }
     QStackedWidget* stack() const { return m_stack; }
-    QFrame* outputConfigPanel() const { return m_outputPanel; }
+    OutputConfigPanel* outputConfigPanel() const { return m_outputPanel; }
     QFrame* devSourceSelector() const { return m_sourceSelector; }
 
 public slots:
@@ -28,7 +29,7 @@ public slots:
     void doCurrentPageChanged(int pageType);
 
 private:
-    QFrame* m_outputPanel = nullptr;
+    OutputConfigPanel* m_outputPanel = nullptr;
     QFrame* m_sourceSelector = nullptr;
     HomePage* m_homePage = nullptr;
     QStackedWidget* m_stack = nullptr;

@@ -77,7 +77,7 @@ TEST_F(GainBoxTest, UnlinkedSliderMovesOneChannelOnly)
     ASSERT_TRUE(settle());
     EXPECT_NEAR(ampVolume(0), -0.2, 1e-5);
     EXPECT_EQ(ampVolume(1), second);
-    EXPECT_EQ(amp->requestCount(CmdOutputChannel), 2);
+    EXPECT_EQ(sentCommands({CmdOutputChannel}), 2);
     EXPECT_NEAR(box->gainEdit(0)->value(), -0.2, 1e-9);
 }
 
