@@ -376,6 +376,69 @@ void DataManager::setChnPhase(int nChnId, qreal phase)
     emit chnPhaseChanged(nChnId);
 }
 
+int DataManager::copyOutputSettings(int from, const QList<int>& targets)
+{
+    DSPDevice* dev = currentDevice();
+    if (!dev || !validChannel(from))
+        return 0;
+    const int bands = kEQBandCount + 2;
+    const bool bypass = dev->isChnBypass(from);
+    int copied = 0;
+    bool enableChanged = false;
+    QList<int> done;
+    for (int t : targets) {
+        if (!validChannel(t) || t == from || done.contains(t))
+            continue;
+        done.append(t);
+        ++copied;
+        // The amplifier ignores EQ band edits of a bypassed output: the bypass is lifted
+        // while the bands are copied and then set as the source has it.
+        const bool targetBypass = dev->isChnBypass(t);
+        bool bandsDiffer = false;
+        for (int b = 0; b < bands && !bandsDiffer; ++b)
+            bandsDiffer = dev->getEQFrequency(t, b) != dev->getEQFrequency(from, b)
+                || dev->getEQGain(t, b) != dev->getEQGain(from, b)
+                || dev->getEQQValue(t, b) != dev->getEQQValue(from, b)
+                || dev->getEQEnabled(t, b) != dev->getEQEnabled(from, b)
+                || dev->getEQFilterType(t, b) != dev->getEQFilterType(from, b);
+        if (bandsDiffer && targetBypass)
+            dev->setChnBypass(t, false);
+        for (int b = 0; b < bands; ++b) {
+            const int freq = dev->getEQFrequency(from, b);
+            const double gain = dev->getEQGain(from, b);
+            const double q = dev->getEQQValue(from, b);
+            const double enable = dev->getEQEnabled(from, b);
+            if (freq != dev->getEQFrequency(t, b) || gain != dev->getEQGain(t, b) || q != dev->getEQQValue(t, b)
+                || enable != dev->getEQEnabled(t, b))
+                dev->setEQBand(t, b, freq, gain, q, int(std::lround(enable)), true);
+            const int type = dev->getEQFilterType(from, b);
+            if (type != dev->getEQFilterType(t, b))
+                dev->setEQFilterType(t, b, type);
+        }
+        if (dev->isChnBypass(t) != bypass)
+            dev->setChnBypass(t, bypass);
+        const double volume = dev->getChnVolume(from);
+        const bool on = dev->isOutputEnabled(from);
+        if (volume != dev->getChnVolume(t) || on != dev->isOutputEnabled(t)) {
+            enableChanged = enableChanged || on != dev->isOutputEnabled(t);
+            dev->setChnVolume(t, volume, on);
+        }
+        if (dev->getChnPhase(from) != dev->getChnPhase(t)) {
+            dev->setChnPhase(t, dev->getChnPhase(from));
+            emit chnPhaseChanged(t);
+        }
+        if (dev->getChnDelay(from) != dev->getChnDelay(t)) {
+            dev->setChnDelay(t, dev->getChnDelay(from));
+            emit chnDelayChanged(t);
+        }
+    }
+    if (copied > 0)
+        emit eqParamChanged();
+    if (enableChanged)
+        emit outputEnableChanged();
+    return copied;
+}
+
 double DataManager::getChnVolume(int nChnId) const
 {
     const DSPDevice* dev = currentDevice();

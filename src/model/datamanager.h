@@ -92,6 +92,11 @@ public:
     void setChnDelay(int nChnId, qreal delay, bool notifyDelta);
     void shiftChnDelays(const QList<int>& chnIds, float delta);
     void setChnPhase(int nChnId, qreal phase);
+    // Copies the EQ bands, crossover slots, bypass, gain, on flag, phase and delay of output
+    // `from` onto each target (not the speaker role); only values that differ are sent.
+    // Targets outside 0..15, repeated ones and `from` itself are skipped. Returns the number
+    // of outputs copied to.
+    int copyOutputSettings(int from, const QList<int>& targets);
 
     double getChnVolume(int nChnId) const;
     double getChnDelay(int nChnId) const;

@@ -9,6 +9,8 @@
 #include "ui/micmainpanel.h"
 #include "ui/crossoverbox.h"
 #include "ui/frequencyconfigbox.h"
+#include "ui/gainconfigpanel.h"
+#include "ui/volumebox.h"
 #include "ui/readwriteoptionbox.h"
 #include "ui/waveswitchbox.h"
 #include "widgets/appmetrics.h"
@@ -33,8 +35,10 @@ HomePage::HomePage(QWidget* parent)
     inner->setObjectName(QStringLiteral("gridLayout"));
     inner->setSpacing(2);
     inner->setContentsMargins(0, 0, 0, 0);
-    addBox(QStringLiteral("m_pInVolBox"), inner, 0, 0, 1, 1);
-    addBox(QStringLiteral("m_pOutVolBox"), inner, 0, 1, 1, 1);
+    m_pInVolBox = new VolumeBox(this);
+    placeBox(m_pInVolBox, QStringLiteral("m_pInVolBox"), inner, 0, 0, 1, 1);
+    m_pOutVolBox = new VolumeBox(this);
+    placeBox(m_pOutVolBox, QStringLiteral("m_pOutVolBox"), inner, 0, 1, 1, 1);
     m_pLPCfgBox = new FrequencyConfigBox(this);
     placeBox(m_pLPCfgBox, QStringLiteral("m_pLPCfgBox"), inner, 1, 0, 1, 1);
     m_pHPCfgBox = new FrequencyConfigBox(this);
@@ -49,8 +53,10 @@ HomePage::HomePage(QWidget* parent)
     m_waveCtrler->setObjectName(QStringLiteral("m_pEQWaveCtrler"));
     m_cells.insert(m_waveCtrler->objectName(), m_waveCtrler);
     inner->addWidget(m_waveCtrler, 2, 3, 1, 1);
-    addBox(QStringLiteral("m_pGainMutePanel"), inner, 0, 2, 2, 1);
-    addBox(QStringLiteral("m_pDelayPhasePanel"), inner, 0, 3, 2, 1);
+    m_pGainMutePanel = new GainConfigPanel(this);
+    placeBox(m_pGainMutePanel, QStringLiteral("m_pGainMutePanel"), inner, 0, 2, 2, 1);
+    m_pDelayPhasePanel = new GainConfigPanel(this);
+    placeBox(m_pDelayPhasePanel, QStringLiteral("m_pDelayPhasePanel"), inner, 0, 3, 2, 1);
     inner->setRowStretch(1, 1);
     inner->setColumnStretch(2, 1);
     inner->setColumnStretch(3, 1);
@@ -89,6 +95,10 @@ HomePage::HomePage(QWidget* parent)
     m_cells.value(QStringLiteral("m_pHPCfgBox"))->setObjectName(QStringLiteral("LPConfigBox"));
     m_pLPCfgBox->setup(0, 0);
     m_pHPCfgBox->setup(1, 0);
+    m_pGainMutePanel->setPanelType(1);
+    m_pDelayPhasePanel->setPanelType(2);
+    m_pInVolBox->setVolumeKind(0);
+    m_pOutVolBox->setVolumeKind(1);
 
     auto overlay = [this](const char* name) {
         auto* f = new QFrame(this);
@@ -110,6 +120,8 @@ HomePage::HomePage(QWidget* parent)
     doWaveSwitchChanged();
     connect(m_scrollBar, &QScrollBar::valueChanged, m_inputPage,
             &InputCfgPage::doHorizontalScrollBarChanged);
+    connect(m_scrollBar, &QScrollBar::valueChanged, m_pGainMutePanel, &GainConfigPanel::doHorizontalScrollBarChanged);
+    connect(m_scrollBar, &QScrollBar::valueChanged, m_pDelayPhasePanel, &GainConfigPanel::doHorizontalScrollBarChanged);
     DevManager* manager = DevManager::instance();
     connect(manager, &DevManager::DspDevChanged, this, &HomePage::locateInputCfgPage);
     if (DataManager* dm = DataManager::instance())
@@ -182,6 +194,10 @@ void HomePage::syncDisplay()
     // The boxes redraw themselves from the data manager's signals; the main panel's
     // refresh after a load reaches the boxes that keep no connection of their own.
     m_eqPanel->syncDisplay();
+    m_pGainMutePanel->syncDisplay();
+    m_pDelayPhasePanel->syncDisplay();
+    m_pInVolBox->syncDisplay();
+    m_pOutVolBox->syncDisplay();
 }
 
 void HomePage::doWaveSwitchChanged()
@@ -196,8 +212,10 @@ void HomePage::resizeContents()
         if (QFrame* f = m_cells.value(QLatin1String(name)))
             f->setMinimumSize(AppMetrics::sx(w), AppMetrics::sy(h));
     };
-    minSize("m_pInVolBox", 118, 120);
-    minSize("m_pOutVolBox", 118, 120);
+    m_pGainMutePanel->resizeContents();
+    m_pDelayPhasePanel->resizeContents();
+    m_pInVolBox->resizeContents();
+    m_pOutVolBox->resizeContents();
     m_pLPCfgBox->resizeContents();
     m_pHPCfgBox->resizeContents();
     m_pCrossOverBox->resizeContents();

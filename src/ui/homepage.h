@@ -10,6 +10,8 @@ class EQWaveControler;
 
 class CrossOverBox;
 class FrequencyConfigBox;
+class GainConfigPanel;
+class VolumeBox;
 class QGridLayout;
 class WaveSwitchBox;
 class eqwin;
@@ -43,6 +45,10 @@ public:
     FrequencyConfigBox* lpCfgBox() const { return m_pLPCfgBox; }
     FrequencyConfigBox* hpCfgBox() const { return m_pHPCfgBox; }
     CrossOverBox* crossOverBox() const { return m_pCrossOverBox; }
+    GainConfigPanel* gainMutePanel() const { return m_pGainMutePanel; }
+    GainConfigPanel* delayPhasePanel() const { return m_pDelayPhasePanel; }
+    VolumeBox* inVolBox() const { return m_pInVolBox; }
+    VolumeBox* outVolBox() const { return m_pOutVolBox; }
 
 signals:
     void horizontalScrollBarChanged(int value);
@@ -78,4 +84,8 @@ private:
     FrequencyConfigBox* m_pLPCfgBox = nullptr;
     FrequencyConfigBox* m_pHPCfgBox = nullptr;
     CrossOverBox* m_pCrossOverBox = nullptr;
+    GainConfigPanel* m_pGainMutePanel = nullptr;
+    GainConfigPanel* m_pDelayPhasePanel = nullptr;
+    VolumeBox* m_pInVolBox = nullptr;
+    VolumeBox* m_pOutVolBox = nullptr;
 };

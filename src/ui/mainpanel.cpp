@@ -2,6 +2,7 @@
 
 #include "ui/devsourceselector.h"
 #include "ui/homepage.h"
+#include "ui/outputconfigpanel.h"
 #include "widgets/appmetrics.h"
 
 #include <QGridLayout>
@@ -20,18 +21,16 @@ MainPanel::MainPanel(QWidget* parent)
     if (!g_panel)
         g_panel = this;
 
-    auto cell = [this](const char* name) {
-        auto* f = new QFrame(this);
-        f->setObjectName(QLatin1String(name));
-        f->setFrameShape(QFrame::StyledPanel);
-        f->setFrameShadow(QFrame::Raised);
-        return f;
-    };
-    m_outputPanel = cell("OutputConfigPanel");
+    m_outputPanel = new OutputConfigPanel(this);
+    m_outputPanel->setFrameShape(QFrame::StyledPanel);
+    m_outputPanel->setFrameShadow(QFrame::Raised);
     m_sourceSelector = new DevSourceSelector(this);
     m_homePage = new HomePage(this);
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(m_homePage);
+    connect(m_homePage, &HomePage::horizontalScrollBarChanged, m_outputPanel,
+            &OutputConfigPanel::doHorizontalScrollBarChanged);
+    connect(m_outputPanel, &OutputConfigPanel::settingsCopied, this, &MainPanel::syncDisplay);
 
     auto* grid = new QGridLayout(this);
     grid->setHorizontalSpacing(2);
@@ -56,8 +55,7 @@ MainPanel::~MainPanel()
 void MainPanel::resizeContents()
 {
     m_sourceSelector->resizeContents();
-    // Design size of the output strip until it sizes itself.
-    m_outputPanel->setMinimumHeight(AppMetrics::sy(96));
+    m_outputPanel->resizeContents();
     m_homePage->resizeContents();
 }
 

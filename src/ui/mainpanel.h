@@ -5,6 +5,7 @@
 #include "ui/devsourceselector.h"
 
 class HomePage;
+class OutputConfigPanel;
 class QStackedWidget;
 
 // Everything under the window title bar: the source selector, the strip of output channel
@@ -21,7 +22,7 @@ public:
 
     HomePage* homePage() const { return m_homePage; }
     QStackedWidget* stack() const { return m_stack; }
-    QFrame* outputConfigPanel() const { return m_outputPanel; }
+    OutputConfigPanel* outputConfigPanel() const { return m_outputPanel; }
     DevSourceSelector* devSourceSelector() const { return m_sourceSelector; }
 
 public slots:
@@ -30,7 +31,7 @@ public slots:
     void doCurrentPageChanged(int pageType);
 
 private:
-    QFrame* m_outputPanel = nullptr;
+    OutputConfigPanel* m_outputPanel = nullptr;
     DevSourceSelector* m_sourceSelector = nullptr;
     HomePage* m_homePage = nullptr;
     QStackedWidget* m_stack = nullptr;

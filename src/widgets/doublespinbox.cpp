@@ -95,6 +95,14 @@ void DoubleSpinBox::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     case Qt::Key_Minus:
+        // In a box that holds negative values '-' is the sign being typed.
+        if (minimum() < 0) {
+            QDoubleSpinBox::keyPressEvent(event);
+            return;
+        }
+        stepBy(-1);
+        event->accept();
+        return;
     case Qt::Key_PageDown:
         stepBy(-1);
         event->accept();

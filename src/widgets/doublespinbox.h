@@ -4,7 +4,8 @@
 
 // A spin box that reads and writes values of 1000 and more in kilo notation ("1K5" for
 // 1500, "2K" for 2000; "2k" and "1.5K" are read too). Values are taken on Enter or when the
-// box loses focus. '+', '=' and PageUp step up, '-' and PageDown step down by one single step.
+// box loses focus. '+', '=' and PageUp step up, '-' and PageDown step down by one single step
+// ('-' is typed as the sign instead when the box's range reaches below 0).
 // With kilo notation off it reads and writes like the standard spin box.
 class DoubleSpinBox : public QDoubleSpinBox
 {

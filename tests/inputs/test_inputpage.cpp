@@ -68,7 +68,11 @@ TEST_F(InputsTest, DigitalSourceRowsTitlesAndMaskBits)
         amp->resetCounters();
         QTest::mouseClick(inputPage()->box(right, out)->volumeSwitch(), Qt::LeftButton);
         ASSERT_TRUE(settleAll());
-        const auto log = amp->requestLog();
+        // (The start-up reads of the product model may still come in between.)
+        std::vector<StandinAmp::Request> log;
+        for (const auto& r : amp->requestLog())
+            if (r.command == StandinCmd::InputEnable || r.command == StandinCmd::InputVolume)
+                log.push_back(r);
         ASSERT_EQ(log.size(), 2u) << c.source;
         EXPECT_EQ(log[0].command, StandinCmd::InputEnable);
         EXPECT_EQ(payloadI32(log[0].payload, 0), out);

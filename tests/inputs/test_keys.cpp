@@ -52,14 +52,17 @@ TEST_F(KeysTest, ListsFollowTheScreen)
             if (w == selector()->button(src))
                 order << src;
     EXPECT_EQ(order, QList<int>({1, 0, 3, 2, 4}));
-    // The Input page's sliders, hidden at start-up, are there row by row.
-    const QList<QWidget*> sliders = keys->horizontalList("Slider");
-    const qsizetype a = sliders.indexOf(inputPage()->box(0, 0)->volumeSlider());
-    const qsizetype b = sliders.indexOf(inputPage()->box(0, 1)->volumeSlider());
-    const qsizetype c = sliders.indexOf(inputPage()->box(1, 0)->volumeSlider());
-    ASSERT_GE(a, 0);
-    EXPECT_EQ(b, a + 1);
-    EXPECT_EQ(c, a + 16);
+    // The Input page's sliders, hidden at start-up, are there row by row (other sliders of
+    // the home page may lie between two rows on the screen).
+    QList<QWidget*> inputSliders;
+    for (QWidget* w : keys->horizontalList("Slider"))
+        if (inputPage()->isAncestorOf(w))
+            inputSliders << w;
+    QList<QWidget*> rowByRow;
+    for (int r = 0; r < inputPage()->rowCount(); ++r)
+        for (int c = 0; c < inputPage()->columnCount(); ++c)
+            rowByRow << inputPage()->box(r, c)->volumeSlider();
+    EXPECT_EQ(inputSliders, rowByRow);
     // Sliders and spin boxes are no vertical keys; sub classes of a kind are in no list.
     EXPECT_TRUE(keys->verticalList("Slider").isEmpty());
     EXPECT_TRUE(keys->verticalList("DoubleSpinBox").isEmpty());

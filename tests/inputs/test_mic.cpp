@@ -177,7 +177,9 @@ TEST_F(InputsTest, OutOfRangeMicFilterDoesNothing)
     dev()->setMicEQGain(7, 1.0f);
     dev()->setMicEQFreq(-1, 100.0f);
     ASSERT_TRUE(settleAll());
-    EXPECT_EQ(amp->totalRequests(), 0);
+    for (quint32 cmd : {StandinCmd::MicEQBand, StandinCmd::MicHighPass, StandinCmd::MicLowPass,
+                        StandinCmd::MicSettings})
+        EXPECT_EQ(amp->requestCount(cmd), 0) << cmd;
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(dev()->subMixBlock(), stored);
     EXPECT_EQ(amp->subMixBlock(), before);

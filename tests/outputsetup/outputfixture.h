@@ -6,6 +6,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 // The whole window over a 16x16 stand-in amplifier, shown, with helpers that read what the
@@ -83,4 +84,19 @@ protected:
     void setAmpChn(int c, int field, float v) { amp->setF32At(L().channelOffset(c) + field, v); }
 
     OutputChannel* ch(int i) const { return dm->channel(i); }
+
+    // Commands of these codes the amplifier received since its counters were reset; a
+    // resend of the same command (after a reply that came too late under load) counts once.
+    int sentCommands(std::initializer_list<quint32> codes) const
+    {
+        int n = 0;
+        StandinAmp::Request last{0, {}};
+        for (const StandinAmp::Request& r : amp->requestLog()) {
+            const bool repeat = r.command == last.command && r.payload == last.payload;
+            last = r;
+            if (!repeat && std::find(codes.begin(), codes.end(), r.command) != codes.end())
+                ++n;
+        }
+        return n;
+    }
 };
