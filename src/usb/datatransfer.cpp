@@ -300,6 +300,8 @@ bool DataTransfer::transact(const QList<CmdCode>& cmds, const UCharBuffer& sendD
     if (!waits)
         return advance(req);
 
+    // In the lane before the first send, so that even the first reply is taken by the reader.
+    enterLane(req);
     if (!sendNext(req)) {
         req->state = ReqInfo::Failed;
         retire(req);
@@ -307,7 +309,6 @@ bool DataTransfer::transact(const QList<CmdCode>& cmds, const UCharBuffer& sendD
     }
     if (req->timeout > 0)
         req->reloadTimer->start(Timing::ms(req->timeout));
-    enterLane(req);
 
     QEventLoop loop;
     const QPointer<DataTransfer> self(this);
@@ -344,6 +345,7 @@ bool DataTransfer::advance(ReqInfo* req)
         more = req->done < req->total;
     }
     if (more) {
+        enterLane(req);
         if (!sendNext(req)) {
             const CmdCode cmd = req->cmds.first();
             if (req->waited) {
@@ -356,7 +358,6 @@ bool DataTransfer::advance(ReqInfo* req)
         }
         if (req->timeout > 0)
             req->reloadTimer->start(Timing::ms(req->timeout));
-        enterLane(req);
         return true;
     }
     if (req->waited) {
