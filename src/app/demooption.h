@@ -1,13 +1,16 @@
 #pragma once
 
-#include <QByteArray>
-#include <QStringList>
+#include <QtGlobal>
 
 // The demo mode: the program talks to the built-in stand-in amplifier instead of hidapi.
-// Chosen with the command-line option "--demo [16x16|8x12]" (also "--demo=8x12") or the
-// environment setting TAVO_DEMO ("16x16", "8x12", or any other non-empty value for the
-// default family); the command line wins over the environment.
+// Chosen on the command line only ("--demo [16x16|8x12]", see commandline.h).
 enum class DemoFamily { None, I16O16, I8O12 };
 
-// args: the program's arguments without the program name. env: the value of TAVO_DEMO.
-DemoFamily parseDemoOption(const QStringList& args, const QByteArray& env);
+// What the stand-in amplifier of the demo mode claims to be. Zero means the family's own
+// value: USB product ID 0x0103 (16x16) or 0x0101 (8x12), the family's own product code.
+struct DemoOptions
+{
+    DemoFamily family = DemoFamily::None;
+    unsigned short productId = 0;
+    quint32 productCode = 0;
+};

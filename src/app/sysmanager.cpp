@@ -25,7 +25,7 @@
 
 namespace {
 SysManager* g_manager = nullptr;
-DemoFamily g_demo = DemoFamily::None;
+DemoOptions g_demo;
 
 // The demo mode's stand-in amplifier and its transport. They live until the process ends,
 // after every device object that may hold a connection to them.
@@ -43,14 +43,21 @@ DemoBus* demoBus()
 
 // Puts a stand-in amplifier of the family on the bus and makes it the transport, so the
 // watcher announces it and the device objects find it as they would a real one.
-void installDemoAmplifier(DemoFamily family)
+void installDemoAmplifier(const DemoOptions& demo)
 {
     DemoBus* bus = demoBus();
     if (bus->amp)
         return;
-    bus->amp = std::make_unique<StandinAmp>(family == DemoFamily::I8O12
-                                                ? StandinConfig::for8x12()
-                                                : StandinConfig::for16x16());
+    StandinConfig config = demo.family == DemoFamily::I8O12
+                               ? StandinConfig::for8x12(demo.productId ? demo.productId : 0x0101)
+                               : StandinConfig::for16x16();
+    if (demo.productCode) {
+        config.productCode = demo.productCode;
+        const QString name = I8O12Param::modelName(demo.productCode);
+        if (demo.family == DemoFamily::I8O12 && !name.isEmpty())
+            config.modelString = name.toLatin1();
+    }
+    bus->amp = std::make_unique<StandinAmp>(config);
     bus->backend.addAmp(bus->amp.get());
     HidBackend::install(&bus->backend);
 }
@@ -58,9 +65,9 @@ void installDemoAmplifier(DemoFamily family)
 
 SysManager* SysManager::instance() { return g_manager; }
 
-void SysManager::setDemoFamily(DemoFamily family) { g_demo = family; }
+void SysManager::setDemo(const DemoOptions& demo) { g_demo = demo; }
 
-DemoFamily SysManager::demoFamily() { return g_demo; }
+DemoFamily SysManager::demoFamily() { return g_demo.family; }
 
 QString SysManager::loadStyleSheets()
 {
@@ -108,7 +115,7 @@ SysManager::SysManager(QObject* parent)
     // 6. HidWatcher for vendor 0x2018; before the device objects, which connect to it.
     //    In demo mode the stand-in amplifier becomes the transport first, so the watcher
     //    announces its arrival; otherwise only hidapi is used.
-    if (g_demo != DemoFamily::None)
+    if (g_demo.family != DemoFamily::None)
         installDemoAmplifier(g_demo);
     auto* watcher = new HidWatcher(0x2018);
     watcher->setParent(this);

@@ -29,7 +29,8 @@ public:
     static SysManager* instance();
 
     // Demo mode, chosen by the program entry before the manager is built.
-    static void setDemoFamily(DemoFamily family);
+    static void setDemo(const DemoOptions& demo);
+    static void setDemoFamily(DemoFamily family) { setDemo({family, 0, 0}); }
     static DemoFamily demoFamily();
 
     // The application font: family "微软雅黑", pixel size 14.
