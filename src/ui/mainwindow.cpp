@@ -1,14 +1,14 @@
 #include "ui/mainwindow.h"
 
-#include "app/configmanger.h"
-#include "app/flowguard.h"
-#include "app/userprompt.h"
+#include "core/configmanger.h"
+#include "core/flowguard.h"
+#include "core/userprompt.h"
 #include "device/devmanager.h"
 #include "device/dspdevice.h"
 #include "ui/mainpanel.h"
 #include "ui/titlebar.h"
 #include "ui/wndtitlebar.h"
-#include "widgets/startpanel.h"
+#include "ui/startpanel.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "usb/datatransfer.h"
 
-#include "app/timing.h"
+#include "core/timing.h"
 #include "usb/packet.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 #include "app/commandline.h"
-#include "widgets/aboutdialog.h"
+#include "ui/aboutdialog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -135,7 +135,7 @@ TEST(CommandLine, VersionIsWhatTheAboutDialogShows)
 {
     EXPECT_EQ(versionText(), QStringLiteral("tavo %1\nBuilt in %2\n")
                                  .arg(AboutDialog::toolVersion(), AboutDialog::buildTime()));
-    EXPECT_EQ(AboutDialog::toolVersion(), QStringLiteral("V") + QStringLiteral(TAVO_VERSION));
+    EXPECT_EQ(AboutDialog::toolVersion(), QStringLiteral("V" TAVO_PROJECT_VERSION));
 }
 
 // The real program: help, version and mistakes work without a display, and a mistake never

@@ -1,6 +1,6 @@
 #include "scenes/scenefixture.h"
 
-#include "app/flowguard.h"
+#include "core/flowguard.h"
 #include "ui/readwriteoptionbox.h"
 #include "ui/scenefileselctor.h"
 #include "ui/sceneposbutton.h"

@@ -1,4 +1,4 @@
-#include "app/userprompt.h"
+#include "core/userprompt.h"
 
 namespace {
 UserPrompt* g_prompt = nullptr;
