@@ -29,8 +29,7 @@
 
 namespace {
 SysManager* g_manager = nullptr;
-DemoFamily g_demo = DemoFamily::None;
-DemoDevice g_demoDevice;
+DemoOptions g_demo;
 
 // The demo mode's stand-in amplifier and its transport. They live until the process ends,
 // after every device object that may hold a connection to them.
@@ -48,19 +47,18 @@ DemoBus* demoBus()
 
 // Puts a stand-in amplifier of the family on the bus and makes it the transport, so the
 // watcher announces it and the device objects find it as they would a real one.
-void installDemoAmplifier(DemoFamily family)
+void installDemoAmplifier(const DemoOptions& demo)
 {
     DemoBus* bus = demoBus();
     if (bus->amp)
         return;
     StandinConfig config = StandinConfig::for16x16();
-    if (family == DemoFamily::I8O12) {
-        const unsigned short pid = g_demoDevice.productId ? g_demoDevice.productId : 0x0101;
-        config = g_demoDevice.hasCode ? StandinConfig::for8x12(pid, g_demoDevice.productCode)
-                                      : StandinConfig::for8x12(pid);
-    } else if (g_demoDevice.hasCode) {
-        config.productCode = g_demoDevice.productCode;
-        config.modelString = StandinConfig::modelFor(g_demoDevice.productCode);
+    if (demo.family == DemoFamily::I8O12) {
+        const unsigned short pid = demo.productId ? demo.productId : 0x0101;
+        config = demo.productCode ? StandinConfig::for8x12(pid, demo.productCode) : StandinConfig::for8x12(pid);
+    } else if (demo.productCode) {
+        config.productCode = demo.productCode;
+        config.modelString = StandinConfig::modelFor(demo.productCode);
     }
     bus->amp = std::make_unique<StandinAmp>(config);
     bus->backend.addAmp(bus->amp.get());
@@ -70,11 +68,9 @@ void installDemoAmplifier(DemoFamily family)
 
 SysManager* SysManager::instance() { return g_manager; }
 
-void SysManager::setDemoFamily(DemoFamily family) { g_demo = family; }
+void SysManager::setDemo(const DemoOptions& demo) { g_demo = demo; }
 
-DemoFamily SysManager::demoFamily() { return g_demo; }
-
-void SysManager::setDemoDevice(const DemoDevice& device) { g_demoDevice = device; }
+DemoFamily SysManager::demoFamily() { return g_demo.family; }
 
 QString SysManager::loadStyleSheets()
 {
@@ -123,7 +119,7 @@ SysManager::SysManager(QObject* parent)
     // 6. HidWatcher for vendor 0x2018; before the device objects, which connect to it.
     //    In demo mode the stand-in amplifier becomes the transport first, so the watcher
     //    announces its arrival; otherwise only hidapi is used.
-    if (g_demo != DemoFamily::None)
+    if (g_demo.family != DemoFamily::None)
         installDemoAmplifier(g_demo);
     auto* watcher = new HidWatcher(0x2018);
     watcher->setParent(this);

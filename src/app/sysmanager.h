@@ -29,10 +29,9 @@ public:
     static SysManager* instance();
 
     // Demo mode, chosen by the program entry before the manager is built.
-    static void setDemoFamily(DemoFamily family);
+    static void setDemo(const DemoOptions& demo);
+    static void setDemoFamily(DemoFamily family) { setDemo({family, 0, 0}); }
     static DemoFamily demoFamily();
-    // The demo amplifier's product ID and product code (8x12: 0x0101 or 0x0102).
-    static void setDemoDevice(const DemoDevice& device);
 
     // The application font: family "微软雅黑", pixel size 14.
     QFont font() const;

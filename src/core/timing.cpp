@@ -1,17 +1,12 @@
 #include "core/timing.h"
 
-#include <QString>
 #include <atomic>
 #include <cmath>
 
 namespace {
 std::atomic<double>& factor()
 {
-    static std::atomic<double> f{[] {
-        bool ok = false;
-        const double v = qEnvironmentVariable("TAVO_TIME_SCALE").toDouble(&ok);
-        return (ok && v > 0.0 && std::isfinite(v)) ? v : 1.0;
-    }()};
+    static std::atomic<double> f{1.0};
     return f;
 }
 } // namespace

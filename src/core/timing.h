@@ -5,8 +5,8 @@
 // so the protocol's waits stay exact; the test suite shortens all of them at once.
 namespace Timing {
 
-// The factor applied to every wait; 1.0 unless changed. Read once from the environment
-// variable TAVO_TIME_SCALE (a positive number) on first use.
+// The factor applied to every wait; 1.0 unless changed by setScale (only the test suite's
+// main does; nothing in the program reads it from outside).
 double scale();
 void setScale(double factor);
 

@@ -93,7 +93,7 @@ void AboutDialog::open()
 
 QString AboutDialog::toolVersion()
 {
-    return QStringLiteral("V3.0.13");
+    return QStringLiteral("V" TAVO_VERSION);
 }
 
 QString AboutDialog::buildTime()

@@ -20,7 +20,7 @@ public:
     // Opens the dialog (not blocking; it is deleted when closed) unless one is open.
     static void open();
 
-    // "V3.0.13"
+    // "V" and the project version: "V3.0.13"
     static QString toolVersion();
     // When this program was built: "Mmm dd yyyy hh:mm:ss", the day padded with a blank.
     static QString buildTime();

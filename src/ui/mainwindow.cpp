@@ -32,6 +32,12 @@ std::function<void()>& quitFunction()
 
 DSPDevice* currentDevice() { return DevManager::instance()->currentDevice(); }
 
+QString& screenshotPath()
+{
+    static QString path;
+    return path;
+}
+
 } // namespace
 
 const QList<quint32>& MainWindow::supportedProductCodes()
@@ -242,11 +248,13 @@ void MainWindow::closeEvent(QCloseEvent* event)
         QCoreApplication::quit();
 }
 
-// With TAVO_SCREENSHOT=<file.png> set, the window writes a picture of itself to that file
-// a moment after the first parameter load and ends the program (for end-to-end checks).
+void MainWindow::setScreenshotPath(const QString& path) { screenshotPath() = path; }
+
+// With a screenshot path set, the window writes a picture of itself to that file a moment
+// after the first parameter load and ends the program (for end-to-end checks).
 void MainWindow::scheduleScreenshot()
 {
-    const QString path = qEnvironmentVariable("TAVO_SCREENSHOT");
+    const QString path = screenshotPath();
     if (path.isEmpty() || m_screenshotDone)
         return;
     m_screenshotDone = true;

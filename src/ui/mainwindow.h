@@ -35,6 +35,9 @@ public:
     bool confirmClose();
     // What ends the program after a confirmed close (the application's quit by default).
     static void setQuitFunction(std::function<void()> quit);
+    // With a path set (the command line's --screenshot), the window writes a picture of
+    // itself there a moment after the first parameter load and ends the program.
+    static void setScreenshotPath(const QString& path);
 
     static const QList<quint32>& supportedProductCodes();
 

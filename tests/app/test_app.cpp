@@ -1,5 +1,4 @@
 #include "core/configmanger.h"
-#include "app/demooption.h"
 #include "app/instanceguard.h"
 #include "app/sliderfocuslook.h"
 #include "app/sysmanager.h"
@@ -274,28 +273,4 @@ TEST(SysManager, WindowRatiosSignalOnlyWhenOneChanges)
     EXPECT_EQ(changed.count(), 2);
     mgr.setWindowRatio(1.0, 1.0, 1.0);
     qApp->setStyleSheet(QString());
-}
-
-TEST(DemoOption, CommandLineAndEnvironment)
-{
-    const struct
-    {
-        QStringList args;
-        QByteArray env;
-        DemoFamily expected;
-    } cases[] = {
-        {{}, {}, DemoFamily::None},
-        {{QStringLiteral("--demo")}, {}, DemoFamily::I16O16},
-        {{QStringLiteral("--demo"), QStringLiteral("8x12")}, {}, DemoFamily::I8O12},
-        {{QStringLiteral("--demo"), QStringLiteral("16x16")}, {}, DemoFamily::I16O16},
-        {{QStringLiteral("--demo=8x12")}, {}, DemoFamily::I8O12},
-        {{QStringLiteral("--demo"), QStringLiteral("--other")}, {}, DemoFamily::I16O16},
-        {{}, "8x12", DemoFamily::I8O12},
-        {{}, "1", DemoFamily::I16O16},
-        {{}, "0", DemoFamily::None},
-        {{QStringLiteral("--demo"), QStringLiteral("16x16")}, "8x12", DemoFamily::I16O16},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(parseDemoOption(c.args, c.env), c.expected)
-            << qPrintable(c.args.join(' ')) << " env=" << c.env.constData();
 }

@@ -21,10 +21,9 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -m 700 "$scratch/run"
 export HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/run"
-export TAVO_SCREENSHOT="$shot"
 unset QT_QPA_PLATFORM
 
-timeout 120 "$tavo" "${demo[@]}" 2> "$out/stderr-$name.txt"
+timeout 120 "$tavo" "${demo[@]}" --screenshot "$shot" 2> "$out/stderr-$name.txt"
 rc=$?
 cat "$out/stderr-$name.txt" >&2
 if [ $rc -ne 0 ]; then

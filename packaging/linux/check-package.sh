@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Checks a built tavo .deb: every file is in it, the desktop entry and the AppStream data
+# validate, the icons are PNGs of their sizes, and lintian finds no error.
+# Usage: check-package.sh <tavo_*.deb>
+set -euo pipefail
+deb=$1
+app_id=example.norvik_audio.tavo
+fail=0
+
+listing=$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|')
+for f in /usr/bin/tavo \
+         /usr/share/applications/$app_id.desktop \
+         /usr/share/metainfo/$app_id.metainfo.xml \
+         /usr/share/icons/hicolor/scalable/apps/tavo.svg \
+         /usr/share/icons/hicolor/48x48/apps/tavo.png \
+         /usr/share/icons/hicolor/128x128/apps/tavo.png \
+         /usr/share/icons/hicolor/256x256/apps/tavo.png \
+         /usr/share/man/man1/tavo.1.gz \
+         /usr/share/doc/tavo/copyright \
+         /usr/share/doc/tavo/changelog.gz \
+         /lib/udev/rules.d/70-tavo.rules; do
+  if grep -qxF "$f" <<<"$listing"; then
+    echo "package has $f"
+  else
+    echo "FAIL: $f is not in the package" >&2
+    fail=1
+  fi
+done
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+dpkg-deb -x "$deb" "$scratch"
+dpkg-deb -e "$deb" "$scratch/DEBIAN"
+
+desktop-file-validate "$scratch/usr/share/applications/$app_id.desktop" || { echo "FAIL: desktop-file-validate" >&2; fail=1; }
+appstreamcli validate --no-net "$scratch/usr/share/metainfo/$app_id.metainfo.xml" || { echo "FAIL: appstreamcli validate" >&2; fail=1; }
+for s in 48 128 256; do
+  png="$scratch/usr/share/icons/hicolor/${s}x${s}/apps/tavo.png"
+  file -b "$png" | grep -q "^PNG image data, $s x $s," || { echo "FAIL: $png is not a $s px PNG" >&2; fail=1; }
+done
+grep -q 'udevadm trigger --subsystem-match=hidraw' "$scratch/DEBIAN/postinst" || { echo "FAIL: postinst does not trigger hidraw" >&2; fail=1; }
+dpkg-deb -f "$deb" Depends | grep -q libhidapi-hidraw0 || { echo "FAIL: no shared-library dependencies" >&2; fail=1; }
+
+# Errors fail the check; warnings and notes are printed for the reader.
+lint_rc=0
+lint_out=$(lintian --fail-on error --tag-display-limit 0 "$deb" 2>&1) || lint_rc=$?
+grep -v "running with root privileges" <<<"$lint_out" || true
+[ $lint_rc -eq 0 ] || { echo "FAIL: lintian reports errors" >&2; fail=1; }
+
+[ $fail -eq 0 ] && echo "package checks passed: $deb"
+exit $fail
