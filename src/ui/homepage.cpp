@@ -3,6 +3,7 @@
 #include "device/devmanager.h"
 #include "model/datamanager.h"
 #include "ui/crossoverbox.h"
+#include "ui/delaygrouppage.h"
 #include "ui/frequencyconfigbox.h"
 #include "ui/gainconfigpanel.h"
 #include "ui/volumebox.h"
@@ -92,12 +93,14 @@ HomePage::HomePage(QWidget* parent)
         return f;
     };
     m_inputPage = overlay("InputCfgPage");
-    m_delayPage = overlay("DelayGroupPage");
+    m_delayPage = new DelayGroupPage(this);
+    m_delayPage->hide();
     m_micPanel = overlay("MicMainPanel");
 
     connect(m_scrollBar, &QScrollBar::valueChanged, this, &HomePage::horizontalScrollBarChanged);
     connect(m_scrollBar, &QScrollBar::valueChanged, m_pGainMutePanel, &GainConfigPanel::doHorizontalScrollBarChanged);
     connect(m_scrollBar, &QScrollBar::valueChanged, m_pDelayPhasePanel, &GainConfigPanel::doHorizontalScrollBarChanged);
+    connect(m_scrollBar, &QScrollBar::valueChanged, m_delayPage, &DelayGroupPage::doHorizontalScrollBarChanged);
     DevManager* manager = DevManager::instance();
     connect(manager, &DevManager::DspDevChanged, this, &HomePage::locateInputCfgPage);
     if (DataManager* dm = DataManager::instance())
@@ -222,6 +225,7 @@ void HomePage::locateInputCfgPage()
     m_inputPage->move(left, 0);
     m_inputPage->raise();
     m_delayPage->move(left, 0);
+    m_delayPage->resizeContents();
     m_delayPage->raise();
 
     QFrame* crossOver = m_cells.value(QStringLiteral("m_pCrossOverBox"));

@@ -4,6 +4,7 @@
 #include <QMap>
 
 class CrossOverBox;
+class DelayGroupPage;
 class FrequencyConfigBox;
 class GainConfigPanel;
 class VolumeBox;
@@ -28,7 +29,7 @@ public:
     // A cell of the form by its object name ("m_pInVolBox", "EQConfigFrame", ...).
     QFrame* cell(const QString& objectName) const { return m_cells.value(objectName); }
     QFrame* inputCfgPage() const { return m_inputPage; }
-    QFrame* delayGroupPage() const { return m_delayPage; }
+    DelayGroupPage* delayGroupPage() const { return m_delayPage; }
     QFrame* micMainPanel() const { return m_micPanel; }
     QScrollBar* horizontalScrollBar() const { return m_scrollBar; }
     FrequencyConfigBox* lpCfgBox() const { return m_pLPCfgBox; }
@@ -61,7 +62,7 @@ private:
     QMap<QString, QFrame*> m_cells;
     QScrollBar* m_scrollBar = nullptr;
     QFrame* m_inputPage = nullptr;
-    QFrame* m_delayPage = nullptr;
+    DelayGroupPage* m_delayPage = nullptr;
     QFrame* m_micPanel = nullptr;
     FrequencyConfigBox* m_pLPCfgBox = nullptr;
     FrequencyConfigBox* m_pHPCfgBox = nullptr;
