@@ -3,8 +3,9 @@
 #include <QFrame>
 #include <QMap>
 
+#include "ui/delaygrouppage.h"
+
 class CrossOverBox;
-class DelayGroupPage;
 class FrequencyConfigBox;
 class GainConfigPanel;
 class VolumeBox;
