@@ -23,4 +23,70 @@
         <translation>Slope</translation>
     </message>
 </context>
+<context>
+    <name>GainConfigPanel</name>
+    <message>
+        <source>PHASE</source>
+        <translation>PHASE</translation>
+    </message>
+    <message>
+        <source>MUTE</source>
+        <translation>MUTE</translation>
+    </message>
+    <message>
+        <source>Delay unit</source>
+        <translation>Delay unit</translation>
+    </message>
+</context>
+<context>
+    <name>VolumeBox</name>
+    <message>
+        <source>IN VOL</source>
+        <translation>IN VOL</translation>
+    </message>
+    <message>
+        <source>OUT VOL</source>
+        <translation>OUT VOL</translation>
+    </message>
+</context>
+<context>
+    <name>OutputConfigBox</name>
+    <message>
+        <source>SW CONTROL</source>
+        <translation>SW CONTROL</translation>
+    </message>
+    <message>
+        <source>Copy settings to ...</source>
+        <translation>Copy settings to ...</translation>
+    </message>
+</context>
+<context>
+    <name>OutputConfigPanel</name>
+    <message>
+        <source>Copy settings of %1 to ...</source>
+        <translation>Copy settings of %1 to ...</translation>
+    </message>
+</context>
+<context>
+    <name>CopyTargetsContent</name>
+    <message>
+        <source>Copies EQ, crossover, bypass, gain, mute, phase and delay. The speaker role stays.</source>
+        <translation>Copies EQ, crossover, bypass, gain, mute, phase and delay. The speaker role stays.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>DelayGroupPage</name>
+    <message>
+        <source>GROUP %1</source>
+        <translation>GROUP %1</translation>
+    </message>
+</context>
 </TS>

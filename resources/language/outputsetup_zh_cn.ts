@@ -23,4 +23,70 @@
         <translation>斜率</translation>
     </message>
 </context>
+<context>
+    <name>GainConfigPanel</name>
+    <message>
+        <source>PHASE</source>
+        <translation>相位</translation>
+    </message>
+    <message>
+        <source>MUTE</source>
+        <translation>静音</translation>
+    </message>
+    <message>
+        <source>Delay unit</source>
+        <translation>延时单位</translation>
+    </message>
+</context>
+<context>
+    <name>VolumeBox</name>
+    <message>
+        <source>IN VOL</source>
+        <translation>输入音量</translation>
+    </message>
+    <message>
+        <source>OUT VOL</source>
+        <translation>输出音量</translation>
+    </message>
+</context>
+<context>
+    <name>OutputConfigBox</name>
+    <message>
+        <source>SW CONTROL</source>
+        <translation>低音控制</translation>
+    </message>
+    <message>
+        <source>Copy settings to ...</source>
+        <translation>复制设置到 ...</translation>
+    </message>
+</context>
+<context>
+    <name>OutputConfigPanel</name>
+    <message>
+        <source>Copy settings of %1 to ...</source>
+        <translation>复制 %1 的设置到 ...</translation>
+    </message>
+</context>
+<context>
+    <name>CopyTargetsContent</name>
+    <message>
+        <source>Copies EQ, crossover, bypass, gain, mute, phase and delay. The speaker role stays.</source>
+        <translation>复制均衡、分频、旁通、增益、静音、相位和延时。扬声器角色保持不变。</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>DelayGroupPage</name>
+    <message>
+        <source>GROUP %1</source>
+        <translation>分组 %1</translation>
+    </message>
+</context>
 </TS>

@@ -64,6 +64,14 @@ void ConfigManger::setDelayGroup(int chn, int group) { writeInt(delayGroupKey(ch
 
 int ConfigManger::delayGroup(int chn) { return readInt(delayGroupKey(chn), -1); }
 
+void ConfigManger::setDelayUnit(const QString& unit)
+{
+    m_settings.setValue(QStringLiteral("Setup/DelayUnit"), unit);
+    m_settings.sync();
+}
+
+QString ConfigManger::delayUnit() { return m_settings.value(QStringLiteral("Setup/DelayUnit")).toString(); }
+
 void ConfigManger::setDebugMode(bool on)
 {
     m_debugMode = on;

@@ -32,6 +32,10 @@ public:
     void setDelayGroup(int chn, int group);
     int delayGroup(int chn);
 
+    // "Setup/DelayUnit": how delays are shown, "ms", "cm" or "inch" (empty when not set).
+    void setDelayUnit(const QString& unit);
+    QString delayUnit();
+
     // Not persisted; debugModeChanged() is emitted on every call.
     void setDebugMode(bool on);
     bool debugMode() const { return m_debugMode; }

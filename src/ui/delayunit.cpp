@@ -1,12 +1,8 @@
 #include "ui/delayunit.h"
 
-#include <QSettings>
+#include "core/configmanger.h"
 
 #include <cmath>
-
-namespace {
-const QString kKey = QStringLiteral("Setup/DelayUnit");
-}
 
 double DelayUnit::factor(int unit)
 {
@@ -52,8 +48,8 @@ double DelayUnit::toMs(double shown, int unit)
 
 int DelayUnit::stored()
 {
-    QSettings settings(QStringLiteral("norvik"), QStringLiteral("tavo"));
-    const QString v = settings.value(kKey).toString();
+    ConfigManger* config = ConfigManger::instance();
+    const QString v = config ? config->delayUnit() : QString();
     if (v == name(Cm))
         return Cm;
     if (v == name(Inch))
@@ -63,7 +59,6 @@ int DelayUnit::stored()
 
 void DelayUnit::store(int unit)
 {
-    QSettings settings(QStringLiteral("norvik"), QStringLiteral("tavo"));
-    settings.setValue(kKey, name(unit));
-    settings.sync();
+    if (ConfigManger* config = ConfigManger::instance())
+        config->setDelayUnit(name(unit));
 }

@@ -8,6 +8,7 @@
 #include "ui/inputcfgpage.h"
 #include "ui/micmainpanel.h"
 #include "ui/crossoverbox.h"
+#include "ui/delaygrouppage.h"
 #include "ui/frequencyconfigbox.h"
 #include "ui/gainconfigpanel.h"
 #include "ui/volumebox.h"
@@ -112,7 +113,8 @@ HomePage::HomePage(QWidget* parent)
     // controller built at start-up finds their controls in place) and hidden right after
     // it, unless their page was chosen before.
     m_inputPage = new InputCfgPage(this);
-    m_delayPage = overlay("DelayGroupPage");
+    m_delayPage = new DelayGroupPage(this);
+    m_delayPage->hide();
     m_micPanel = new MicMainPanel(this);
 
     connect(m_scrollBar, &QScrollBar::valueChanged, this, &HomePage::horizontalScrollBarChanged);
@@ -122,6 +124,7 @@ HomePage::HomePage(QWidget* parent)
             &InputCfgPage::doHorizontalScrollBarChanged);
     connect(m_scrollBar, &QScrollBar::valueChanged, m_pGainMutePanel, &GainConfigPanel::doHorizontalScrollBarChanged);
     connect(m_scrollBar, &QScrollBar::valueChanged, m_pDelayPhasePanel, &GainConfigPanel::doHorizontalScrollBarChanged);
+    connect(m_scrollBar, &QScrollBar::valueChanged, m_delayPage, &DelayGroupPage::doHorizontalScrollBarChanged);
     DevManager* manager = DevManager::instance();
     connect(manager, &DevManager::DspDevChanged, this, &HomePage::locateInputCfgPage);
     if (DataManager* dm = DataManager::instance())
@@ -263,6 +266,7 @@ void HomePage::locateInputCfgPage()
     m_inputPage->resizeContents();
     m_inputPage->raise();
     m_delayPage->move(left, 0);
+    m_delayPage->resizeContents();
     m_delayPage->raise();
 
     QFrame* crossOver = m_cells.value(QStringLiteral("m_pCrossOverBox"));

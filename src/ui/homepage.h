@@ -3,10 +3,12 @@
 #include <QFrame>
 #include <QMap>
 
-class EQConfigPanel;
-class EQWaveControler;
+#include "ui/delaygrouppage.h"
 #include "ui/inputcfgpage.h"
 #include "ui/micmainpanel.h"
+
+class EQConfigPanel;
+class EQWaveControler;
 
 class CrossOverBox;
 class FrequencyConfigBox;
@@ -35,7 +37,7 @@ public:
     // A cell of the form by its object name ("m_pInVolBox", "EQConfigFrame", ...).
     QFrame* cell(const QString& objectName) const { return m_cells.value(objectName); }
     InputCfgPage* inputCfgPage() const { return m_inputPage; }
-    QFrame* delayGroupPage() const { return m_delayPage; }
+    DelayGroupPage* delayGroupPage() const { return m_delayPage; }
     MicMainPanel* micMainPanel() const { return m_micPanel; }
     QScrollBar* horizontalScrollBar() const { return m_scrollBar; }
     eqwin* eqView() const { return m_eqView; }
@@ -73,7 +75,7 @@ private:
     QMap<QString, QFrame*> m_cells;
     QScrollBar* m_scrollBar = nullptr;
     InputCfgPage* m_inputPage = nullptr;
-    QFrame* m_delayPage = nullptr;
+    DelayGroupPage* m_delayPage = nullptr;
     eqwin* m_eqView = nullptr;
     EQConfigPanel* m_eqPanel = nullptr;
     EQWaveControler* m_waveCtrler = nullptr;
