@@ -72,8 +72,9 @@ eqwin::eqwin(QWidget* parent)
 
     // The curves read their bands live through the output channels. Binding the crossover
     // slots puts their handles on the -3 dB point (on the EQ channel list of this moment).
-    const int count = outputCount();
-    for (int i = 0; i < count && i < DataManager::kChannelCount; ++i) {
+    // One curve for every possible output: a device with fewer outputs only leaves the last
+    // ones unpainted, and a later device with more finds its curves ready.
+    for (int i = 0; i < DataManager::kChannelCount; ++i) {
         OutputChannel* chn = m_dm ? m_dm->channel(i) : nullptr;
         m_sources.push_back(std::make_unique<OutputChannelBands>(chn));
         auto curve = std::make_unique<EQCurve>(i, m_sources.back().get(), m_geometry);
