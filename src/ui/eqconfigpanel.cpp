@@ -43,9 +43,15 @@ void EQdBRule::paintEvent(QPaintEvent* event)
     const int margin = AppMetrics::sy(8);
     const int y0 = top + margin;
     const int y1 = bottom - margin;
+    // On a short strip a label that would run into the one above it is left out.
+    const int textHeight = painter.fontMetrics().height();
+    int lastBottom = -1 << 20;
     for (double v = m_max; v >= m_min - 1e-9; v -= m_step) {
         const int y = int(y0 + (m_max - v) / (m_max - m_min) * (y1 - y0));
+        if (y - textHeight / 2 < lastBottom)
+            continue;
         painter.drawText(QRect(0, y - d / 2, w, d), Qt::AlignCenter, QString::number(int(v)));
+        lastBottom = y + textHeight / 2;
     }
 }
 

@@ -72,8 +72,9 @@ eqwin::eqwin(QWidget* parent)
 
     // The curves read their bands live through the output channels. Binding the crossover
     // slots puts their handles on the -3 dB point (on the EQ channel list of this moment).
-    const int count = outputCount();
-    for (int i = 0; i < count && i < DataManager::kChannelCount; ++i) {
+    // One curve for every possible output: a device with fewer outputs only leaves the last
+    // ones unpainted, and a later device with more finds its curves ready.
+    for (int i = 0; i < DataManager::kChannelCount; ++i) {
         OutputChannel* chn = m_dm ? m_dm->channel(i) : nullptr;
         m_sources.push_back(std::make_unique<OutputChannelBands>(chn));
         auto curve = std::make_unique<EQCurve>(i, m_sources.back().get(), m_geometry);
@@ -203,18 +204,46 @@ void eqwin::resizeEvent(QResizeEvent* event)
     update();
 }
 
+void eqwin::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange
+        || event->type() == QEvent::FontChange)
+        m_scaleKey.clear();
+    QWidget::changeEvent(event);
+}
+
 void eqwin::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
     QPainter painter(this);
-    QStyleOption opt;
-    opt.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &opt, &painter, this);
-    if (m_geometry->plotWidth <= 0.0f || m_geometry->pxPer5dB <= 0.0f)
+    if (m_geometry->plotWidth <= 0.0f || m_geometry->pxPer5dB <= 0.0f) {
+        QStyleOption opt;
+        opt.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &opt, &painter, this);
         return;
+    }
 
+    // The background and the scales depend only on the size, the look and the window
+    // ratios: drawn once into an opaque image, then copied on every paint.
+    const qreal dpr = devicePixelRatioF();
+    const QString key = QStringLiteral("%1x%2@%3/%4/%5/%6/%7")
+                            .arg(width()).arg(height()).arg(dpr)
+                            .arg(AppMetrics::ratioX()).arg(AppMetrics::ratioMin())
+                            .arg(AppMetrics::applicationFont().family(), styleSheet());
+    if (key != m_scaleKey) {
+        m_scaleLayer = QImage(size() * dpr, QImage::Format_RGB32);
+        m_scaleLayer.setDevicePixelRatio(dpr);
+        m_scaleLayer.fill(palette().color(QPalette::Window));
+        QPainter layer(&m_scaleLayer);
+        QStyleOption opt;
+        opt.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &opt, &layer, this);
+        layer.translate(m_geometry->originX, m_geometry->originY);
+        paintScales(layer);
+        m_scaleKey = key;
+    }
+    painter.drawImage(0, 0, m_scaleLayer);
     painter.translate(m_geometry->originX, m_geometry->originY);
-    paintScales(painter);
 
     QFont font = AppMetrics::applicationFont();
     font.setPixelSize(8);
@@ -286,10 +315,11 @@ void eqwin::paintCurve(QPainter& painter, EQCurve& curve)
         run.clear();
     };
     for (const QPoint& pt : total) {
-        if (pt.y() > floorY)
-            run.append(QPoint(pt.x(), -pt.y()));
-        else
+        if (pt.y() <= floorY) {
             flush();
+            continue;
+        }
+        run.append(QPoint(pt.x(), -pt.y()));
     }
     flush();
 
@@ -333,6 +363,7 @@ void eqwin::paintHandles(QPainter& painter, EQCurve& curve)
                                  .arg(band.gain, 0, 'f', 1)
                                  .arg(band.q, 0, 'f', 1));
             // The band's own response, one point per grid column.
+            painter.setRenderHint(QPainter::Antialiasing, false);
             painter.setPen(QPen(color, 1));
             const std::vector<float>& response = curve.filter(slot).response();
             QList<QPointF> points;
@@ -340,10 +371,21 @@ void eqwin::paintHandles(QPainter& painter, EQCurve& curve)
             for (size_t i = 0; i < response.size(); ++i)
                 points.append(QPointF(qreal(i), -qreal(response[i])));
             painter.drawPoints(points.constData(), int(points.size()));
+            painter.setRenderHint(QPainter::Antialiasing, true);
         } else {
+            // The number centred in a box of the handle's size five pixels above it.
             painter.setPen(textPen);
+            if (m_bandNumbers.isEmpty()) {
+                for (int n = 1; n <= EQSlot::BandCount; ++n) {
+                    QStaticText t(QString::number(n));
+                    t.setPerformanceHint(QStaticText::AggressiveCaching);
+                    m_bandNumbers.append(t);
+                }
+            }
+            const QStaticText& t = m_bandNumbers.at(slot);
+            const QSizeF ts = t.size();
             const QRectF box(r.left(), r.top() - 5 - r.height(), r.width(), r.height());
-            painter.drawText(box, Qt::AlignCenter, QString::number(slot + 1));
+            painter.drawStaticText(QPointF(box.center().x() - ts.width() / 2, box.center().y() - ts.height() / 2), t);
         }
     }
     if (selected >= 0 && selected < EQSlot::Count && !selectedRect.isNull()) {

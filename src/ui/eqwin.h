@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QList>
+#include <QStaticText>
 #include <QWidget>
 
 #include <functional>
@@ -37,7 +39,7 @@ public:
     int curveCount() const { return int(m_curves.size()); }
     EQCurve* curve(int index) const;
     EQCurve* currentCurve() const { return m_current; }
-    const EQPlotGeometry& geometry() const { return *m_geometry; }
+    const EQPlotGeometry& plotGeometry() const { return *m_geometry; }
     // Widget position of a slot's handle on the current curve.
     QPointF handlePos(int slot) const;
 
@@ -63,6 +65,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     int outputCount() const;
@@ -78,6 +81,10 @@ private:
     std::vector<std::unique_ptr<OutputChannelBands>> m_sources;
     std::vector<std::unique_ptr<EQCurve>> m_curves;
     EQCurve* m_current = nullptr;
+    // The scales depend only on the size and the window ratios: drawn once into an image.
+    QImage m_scaleLayer;
+    QString m_scaleKey;
+    QList<QStaticText> m_bandNumbers;
     // Wheel angle not yet turned into whole notches, and the slot it was gathered over.
     int m_wheelRest = 0;
     int m_wheelSlot = -1;

@@ -119,7 +119,7 @@ protected:
     // The frequency a drag to a widget position sends.
     int freqAt(QPointF pos) const
     {
-        const EQPlotGeometry& g = view()->geometry();
+        const EQPlotGeometry& g = view()->plotGeometry();
         return int(std::clamp(g.xToFreq(float(g.toPlot(pos).x())), 20.0f, 20000.0f));
     }
 

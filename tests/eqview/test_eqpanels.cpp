@@ -19,7 +19,7 @@ TEST_F(EQViewTest, ChoosingAPF1MarksTheBandOnEveryLinkedOutputAndLeavesItOutOfTh
     ASSERT_TRUE(settle());
     amp->resetCounters();
     EQCurve* curve = view()->curve(4);
-    const EQPlotGeometry& g = view()->geometry();
+    const EQPlotGeometry& g = view()->plotGeometry();
     const int at250 = int(std::lround(g.freqToX(250)));
     view()->grab();  // paints, so the dirty slots are recomputed
     ASSERT_GT(curve->total()[at250].y(), int(g.dbToY(5.0f)));
