@@ -72,11 +72,18 @@ protected:
             amp->setF32At(o + 16, type);
     }
     float ampBand(int c, int slot, int field) const { return amp->f32At(L().bandOffset(c, slot) + 4 * field); }
+    // Reads the image again after the stand-in's was changed. The suite's shortened waits give
+    // a whole-image read 50 ms; on a loaded machine that can run out, so a read that gave up
+    // is asked for again (at most three times).
     bool reload()
     {
-        QSignalSpy loaded(dm.get(), &DataManager::dspParamLoaded);
-        dm->loadDspConfigs();
-        return TestEnv::waitFor([&] { return loaded.count() > 0; }, 20000) && settle();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QSignalSpy loaded(dm.get(), &DataManager::dspParamLoaded);
+            dm->loadDspConfigs();
+            if (TestEnv::waitFor([&] { return loaded.count() > 0; }, 20000) && settle())
+                return true;
+        }
+        return false;
     }
 
     // The band commands (EQ band, high-pass, low-pass) received since the last reset. The

@@ -37,7 +37,8 @@ TEST_F(UiTest, FileMenuIsFullWhenEnabledAndShortWhenLimited)
               QStringList({"Language", "-", "Firmware Upgrade", "Remote Firmware Upgrade", "Remout",
                            "Factory Reset", "-", "Load Default Scene", "Save As Default Scene",
                            "!Delete Default Scene", "Load Scene From File", "Save Scene To File",
-                           "-", "Load Whole Scene", "Save Whole Scene"}));
+                           "-", "Load Whole Scene", "Save Whole Scene", "-", "Import EQ Filters ...",
+                           "Export EQ Filters ..."}));
     QMenu* language = submenu(full.get(), "Language");
     ASSERT_NE(language, nullptr);
     EXPECT_EQ(entries(language), QStringList({"English", "中文"}));
