@@ -119,11 +119,9 @@ SysManager::SysManager(QObject* parent)
     new I8O12Param(watcher, this);
     new I16O16Param(watcher, this);
 
-    // 8. DataManager, parent this; its setEQType is connected to
-    //    ConfigManger::eqTypeLoaded.
-    DataManager* dataManager = DataManager::createInstance(this);
-    connect(ConfigManger::instance(), &ConfigManger::eqTypeLoaded, dataManager,
-            &DataManager::setEQType, Qt::DirectConnection);
+    // 8. DataManager, parent this; it connects its setEQType to ConfigManger::eqTypeLoaded
+    //    itself (once).
+    DataManager::createInstance(this);
 
     // 9. MainPanel and MainWindow; the window registers itself with setMainWindow().
     MainWindow* window = MainWindow::create();
@@ -150,7 +148,9 @@ SysManager::SysManager(QObject* parent)
         m_mainWindow->hide();
 
     // 14. Start panel, shown.
-    StartPanel::instance();
+    StartPanel* startPanel = StartPanel::instance();
+    if (auto* app = qobject_cast<QSingleApplication*>(QCoreApplication::instance()))
+        app->setStartWindow(startPanel);
 
     // 15. DevManager's DspDevChanged() and DspDevDataError() to showMainWindows().
     connect(devManager, &DevManager::DspDevChanged, this, &SysManager::showMainWindows);

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class DataTransfer;
@@ -84,6 +85,15 @@ public:
     static quint32 remoteUpgradeTag();
 
     bool isUpgrading() const { return m_upgrading; }
+    // True while the parameter image holds what the open amplifier sent: set by a
+    // completed parameter load, cleared when the handle opens or closes and when any
+    // background request (device information, parameters, device block, sub mix, product
+    // model) fails. Editing and the connected indicator depend on it.
+    bool isParamLoaded() const { return m_paramLoaded; }
+    // Starts the loads of the open amplifier again: the device information when it has
+    // not been read since the handle opened, the parameter image otherwise (the sub mix
+    // and the product model follow it). False when no amplifier is open or an upgrade runs.
+    bool reload();
     DataTransfer* transfer() const { return m_transfer; }
     // Queued commands of this object not yet finished (for diagnostics and tests).
     int queuedCount() const;
@@ -170,6 +180,8 @@ signals:
     void micLoaded();
     void micChanged();
     void micEQChanged(int index);
+    // A background request failed (the user has been told); isParamLoaded() is false now.
+    void loadFailed(CmdCode cmd);
 
 public slots:
     void loadDspConfigs();
@@ -188,6 +200,8 @@ private slots:
     void doProgressChanged(CmdCode cmd, int cur, int total, quint32 PID);
     void doUpgradeTimeout();
     void doCmdSendError(CmdCode cmd);
+    void doRequestFailed(CmdCode cmd);
+    void doReadFailing(int consecutive);
 
 protected:
     // The family's steps behind connectDevice(), loadDspConfigs(), the reply and progress
@@ -253,4 +267,9 @@ private:
     QTimer* m_upgradeTimer = nullptr;
     QTimer* m_queueWatch = nullptr;
     DataTransfer* m_transfer = nullptr;
+    bool m_paramLoaded = false;
+    bool m_devInfoReadSinceOpen = false;
+    bool m_handlingLoadReply = false;
+    QPointer<HidWatcher> m_watcher;
+    bool m_watcherFamily16x16 = false;
 };

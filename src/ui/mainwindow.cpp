@@ -83,6 +83,9 @@ MainWindow::MainWindow(MainPanel* panel, QWidget* parent)
         if (DSPDevice* dev = manager->device(family)) {
             connect(dev, &DSPDevice::dspParamLoaded, m_panel, &MainPanel::syncDisplay);
             connect(dev, &DSPDevice::dspParamLoaded, this, &MainWindow::doDspParamLoaded);
+            // Values that are not (or no longer) the amplifier's are not edited.
+            connect(dev, &DSPDevice::loadFailed, this, &MainWindow::doLoadStateChanged);
+            connect(dev, &DSPDevice::connectStateChanged, this, &MainWindow::doLoadStateChanged);
         }
     }
     connect(manager, &DevManager::DspDevChanged, this, &MainWindow::doDspDevChanged);
@@ -153,8 +156,21 @@ void MainWindow::setSurfaceEnabled(bool enabled)
     m_titleBar->titleBar()->setControlsEnabled(enabled);
 }
 
+void MainWindow::doLoadStateChanged()
+{
+    DSPDevice* dev = currentDevice();
+    if (dev && dev->isOpen() && !dev->isParamLoaded())
+        setSurfaceEnabled(false);
+}
+
 void MainWindow::updateVersion()
 {
+    // An open amplifier whose values have not been loaded (or whose load failed): nothing
+    // is edited until a load succeeds.
+    if (DSPDevice* open = currentDevice(); open && open->isOpen() && !open->isParamLoaded()) {
+        setSurfaceEnabled(false);
+        return;
+    }
     ConfigManger* cfg = ConfigManger::instance();
     if (cfg && cfg->debugMode()) {
         setSurfaceEnabled(true);

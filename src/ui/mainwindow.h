@@ -51,6 +51,9 @@ public slots:
     // The device manager's DspDevChanged(): the model check, waiting for the parameter
     // image when an amplifier that has not reported its model yet is connected.
     void doDspDevChanged();
+    // A device opened, closed or failed a load: the surface goes off while an open
+    // amplifier's values are not loaded.
+    void doLoadStateChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -248,6 +248,7 @@ bool DataTransfer::advance(ReqInfo* req)
             } else {
                 drop(req);
                 emit cmdSendError(cmd);
+                emit requestFailed(cmd);
             }
             return false;
         }
@@ -292,6 +293,7 @@ bool DataTransfer::sendNext(ReqInfo* req)
 
 void DataTransfer::doDataRecieved(UCharBuffer dat, bool bError, quint32 PID)
 {
+    m_readErrors = 0;
     if (m_table.isEmpty() || dat.size() < 16)
         return;
     const quint32 code = Packet::command(dat);
@@ -361,12 +363,16 @@ void DataTransfer::reloadRequest(ReqInfo* req)
 void DataTransfer::resendOrFail(ReqInfo* req, bool timedOut)
 {
     if (req->reloadCount >= kMaxResends) {
-        if (req->waited)
+        const CmdCode cmd = req->cmds.first();
+        const bool waited = req->waited;
+        if (waited)
             finish(req, false);
         else
             drop(req);
         if (timedOut)
             emit reloadTimeOut();
+        if (!waited)
+            emit requestFailed(cmd);
         return;
     }
     ++req->reloadCount;
@@ -439,16 +445,26 @@ void DataTransfer::cancelAll()
 
 void DataTransfer::doReadError()
 {
-    // The handle no longer reads: nothing pending on it can be answered.
+    // The handle no longer reads: nothing pending on it can be answered. Waiting callers
+    // get false; requests nobody waits for are reported as failed.
+    QList<CmdCode> unattended;
+    for (ReqInfo* req : std::as_const(m_live))
+        if (req->state == ReqInfo::Sending && !req->waited)
+            unattended.append(req->cmds.first());
     if (!m_live.isEmpty())
         cancelAll();
+    for (CmdCode cmd : std::as_const(unattended))
+        emit requestFailed(cmd);
+    emit readFailing(++m_readErrors);
 }
 
 void DataTransfer::setDevice(const HidDevicePtr& dev)
 {
     const HidDevicePtr old = m_device.toStrongRef();
-    if (!dev || !dev->isOpen() || dev != old)
+    if (!dev || !dev->isOpen() || dev != old) {
         cancelAll();  // requests of the previous device can no longer be answered
+        m_readErrors = 0;
+    }
     m_device = dev;
     m_reader->setDevice(dev);
     if (dev && dev->isOpen() && !m_reader->isRunning())

@@ -184,6 +184,12 @@ signals:
     void progressChanged(CmdCode cmd, int cur, int total, quint32 PID);
     void cmdSendError(CmdCode cmd);
     void reloadTimeOut();
+    // A request nobody waits for has failed: out of resends, not sendable, or dropped
+    // because the handle stopped reading. Never emitted for cancel()/cancelAll().
+    void requestFailed(CmdCode cmd);
+    // The reader's reads have failed `consecutive` times in a row (reset by any packet and
+    // by a device change).
+    void readFailing(int consecutive);
 
 public slots:
     void doDataRecieved(UCharBuffer dat, bool bError, quint32 PID);
@@ -207,4 +213,5 @@ private:
     QThread* m_writerThread = nullptr;
     HidDeviceWeak m_device;  // the engine never keeps a device open itself
     std::function<bool(const UCharBuffer&)> m_sink;
+    int m_readErrors = 0;  // consecutive read errors of the current device
 };
