@@ -33,6 +33,13 @@ mode_t modeOf(const QString& path)
 
 QString tr(const char* context, const char* text) { return QCoreApplication::translate(context, text); }
 
+// How many connections a signal of obj has (QObject::receivers is protected).
+struct ReceiverPeek : QObject
+{
+    static int count(const QObject* obj, const char* signal) { return (obj->*(&ReceiverPeek::receivers))(signal); }
+};
+int receiverCount(const QObject* obj, const char* signal) { return ReceiverPeek::count(obj, signal); }
+
 // Points the session's runtime folder at a private one for the length of a test.
 class ScopedRuntimeDir
 {
@@ -294,6 +301,8 @@ TEST(SysManager, BuildsTheProcessWideObjectsAndAppliesLookAndLanguage)
 
     ASSERT_NE(ConfigManger::instance(), nullptr);
     EXPECT_EQ(ConfigManger::instance()->parent(), mgr);
+    // The stored EQ mode reaches the data manager through one connection, not two.
+    EXPECT_EQ(receiverCount(ConfigManger::instance(), SIGNAL(eqTypeLoaded(int))), 1);
     // The real dialogs, the scene dialogs included.
     EXPECT_NE(dynamic_cast<ScenePrompt*>(UserPrompt::instance()), nullptr);
 
