@@ -1,6 +1,6 @@
 #pragma once
 
-#include "standin/bootloadertags.h"
+#include "device/bootloadertags.h"
 #include "standin/standinlayout.h"
 #include "standin/standinprotocol.h"
 

@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
-    <name>ConfigManger</name>
+    <name>SceneFlows</name>
     <message>
         <source>Refresh parameter failed !</source>
         <translation>Refresh parameter failed !</translation>

@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
-    <name>ConfigManger</name>
+    <name>SceneFlows</name>
     <message>
         <source>Refresh parameter failed !</source>
         <translation>刷新参数失败！</translation>

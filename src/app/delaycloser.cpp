@@ -1,6 +1,6 @@
 #include "app/delaycloser.h"
 
-#include "app/timing.h"
+#include "core/timing.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

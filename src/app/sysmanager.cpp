@@ -1,12 +1,13 @@
 #include "app/sysmanager.h"
 
-#include "app/configmanger.h"
+#include "core/configmanger.h"
 #include "app/qsingleapplication.h"
 #include "app/translation.h"
 #include "device/devmanager.h"
 #include "device/i16o16param.h"
 #include "device/i8o12param.h"
 #include "model/datamanager.h"
+#include "scenes/sceneflows.h"
 #include "standin/standinamp.h"
 #include "standin/standinbackend.h"
 #include "ui/mainpanel.h"
@@ -17,7 +18,7 @@
 #include "usb/hidwatcher.h"
 #include "usb/ucharbuffer.h"
 #include "widgets/appmetrics.h"
-#include "widgets/startpanel.h"
+#include "ui/startpanel.h"
 
 #include <QApplication>
 #include <QFile>
@@ -102,8 +103,9 @@ SysManager::SysManager(QObject* parent)
     // 4. Device manager.
     DevManager* devManager = DevManager::instance();
 
-    // 5. Settings.
+    // 5. Settings, and the scene flows that the File menu, the panels and the shell run.
     ConfigManger::createInstance(this);
+    SceneFlows::createInstance(this);
 
     // 6. HidWatcher for vendor 0x2018; before the device objects, which connect to it.
     //    In demo mode the stand-in amplifier becomes the transport first, so the watcher

@@ -1,15 +1,15 @@
 #include "device/dspdevice.h"
 
-#include "app/flowguard.h"
-#include "app/configmanger.h"
-#include "app/qeventwaiter.h"
-#include "app/timing.h"
-#include "app/userprompt.h"
+#include "core/flowguard.h"
+#include "core/configmanger.h"
+#include "core/qeventwaiter.h"
+#include "core/timing.h"
+#include "core/userprompt.h"
+#include "device/devicesupport_p.h"
 #include "device/devmanager.h"
 #include "usb/datatransfer.h"
 #include "usb/hidwatcher.h"
 
-#include "standin/bootloadertags.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -24,12 +24,13 @@
 #include <cmath>
 #include <cstring>
 
+using namespace DeviceSupport;
+
 namespace {
 
 constexpr int kQueueEventType = 1002;
 constexpr int kDevInfoDelayMs = 2000;
 constexpr int kLoadDelayMs = 500;
-constexpr int kUpgradeWatchdogMs = 15000;
 constexpr int kQueueReloadMs = 1000;
 // Resend time of the small background reads (device information, product model, sub mix):
 // an answer that never comes fails them after three sends instead of leaving them pending
@@ -42,15 +43,6 @@ constexpr int kQueueWatchMs = 50;
 // there, and how many more before it is asked again.
 constexpr int kReadErrorsBeforeCheck = 3;
 constexpr int kReadErrorsBetweenChecks = 10;
-
-void localWait(int ms) { QEventWaiter wait(ms); }
-
-quint32 leWord(const QByteArray& b, int index)
-{
-    if (b.size() < 4 * (index + 1))
-        return 0;
-    return qFromLittleEndian<quint32>(b.constData() + 4 * index);
-}
 
 QByteArray defaultSubMix()
 {
@@ -92,12 +84,6 @@ QByteArray defaultDevInfo()
     r[19] = char(255);
     r[23] = char(10);
     return r;
-}
-
-bool debugMode()
-{
-    ConfigManger* cfg = ConfigManger::instance();
-    return cfg && cfg->debugMode();
 }
 
 } // namespace
@@ -684,19 +670,6 @@ QString DSPDevice::productModelString() const
     return QString::fromLatin1(m_productModel.constData(), n);
 }
 
-quint32 DSPDevice::wordSum(const void* data, int len)
-{
-    if (!data || len < 4)
-        return 0;
-    const uchar* p = static_cast<const uchar*>(data);
-    quint32 sum = 0;
-    for (int i = 0; i + 4 <= len; i += 4)
-        sum += qFromLittleEndian<quint32>(p + i);
-    return sum;
-}
-
-quint32 DSPDevice::localUpgradeTag() { return BootLoaderTags::kLocalUpgradeTag; }
-quint32 DSPDevice::remoteUpgradeTag() { return BootLoaderTags::kRemoteUpgradeTag; }
 
 // ---- progress texts ---------------------------------------------------------------------------
 
@@ -793,8 +766,10 @@ bool DSPDevice::writeSceneSingle(const char* buf, int len, int pos)
 bool DSPDevice::runFactoryReset()
 {
     FlowGuard guard("factoryReset");
-    if (!guard.acquired())
-        return false;   // another long flow is running on this device
+    if (!guard.acquired()) {
+        showFlowBusyNotice();   // another long flow is running on this device
+        return false;
+    }
     if (!askQuestion(tr("The device will be restored to the factory settings and all configurations will be "
                         "erased. Do you want to continue?")))
         return false;
@@ -808,236 +783,4 @@ bool DSPDevice::runFactoryReset()
     localWait(1000);
     loadDspConfigs();
     return true;
-}
-
-// ---- firmware upgrade -------------------------------------------------------------------------
-
-void DSPDevice::restartUpgradeWatchdog() { m_upgradeTimer->start(Timing::ms(kUpgradeWatchdogMs)); }
-
-bool DSPDevice::localUpgradeNameValid(const QString& fileName) const
-{
-    const UpgradeTraits traits = upgradeTraits();
-    const quint32 version = firmwareVersionWord();
-    for (int i = 0; i <= 9; ++i) {
-        QString prefix;
-        if (m_productModelLoaded)
-            prefix = productModelString() + QStringLiteral("_APP_V%1.").arg(i);
-        else if (productCode() == traits.ownProductCode)
-            prefix = traits.fixedPrefix;
-        if (prefix.isEmpty() || version == 0x20180104u)
-            return true;  // nothing to check against
-        const QString candidate = prefix + QString::number((version >> 8) & 0xFF);
-        if (traits.traceNames)
-            qDebug() << Q_FUNC_INFO << "\"" + candidate + "\"";
-        if (fileName.contains(candidate))
-            return true;
-    }
-    return false;
-}
-
-namespace {
-QByteArray upgradeRecord(quint32 tag, quint32 size, quint32 sum)
-{
-    QByteArray r(28, '\0');
-    qToLittleEndian<quint32>(tag, r.data());
-    qToLittleEndian<quint32>(size, r.data() + 8);
-    qToLittleEndian<quint32>(sum, r.data() + 12);
-    return r;
-}
-
-QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
-
-QByteArray readWhole(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
-} // namespace
-
-// The first half of both upgrades: the device (or its remote unit) is told to reboot into its
-// boot loader, the watchdog is armed, and the loader is polled until it reports ready. False
-// when the reset command failed (the flow ends with its text shown); *gaveUp is set when the
-// watchdog expired before the loader was ready.
-bool DSPDevice::enterBootLoader(CmdCode enter, CmdCode ready, bool resetNoticeWithOk, bool* gaveUp)
-{
-    cancelAllRequests();
-    localWait(1000);
-    showNotice(tr("Reset device ..."), QString(), resetNoticeWithOk);
-    if (!sendCmdSync(enter, nullptr, 0)) {
-        showNotice(tr("Reset DSP failed !"));
-        return false;
-    }
-    m_upgrading = true;
-    m_upgradeTimedOut = false;
-    restartUpgradeWatchdog();
-    showNotice(tr("Waiting device ready to upgrade ..."), QString(), false);
-    localWait(1000);
-
-    *gaveUp = false;
-    char reply[6];
-    while (!(m_handle && m_transfer->readBlock(ready, 6, reply, false, 1000))) {
-        if (m_upgradeTimedOut) {
-            *gaveUp = true;
-            break;
-        }
-        localWait(100);
-    }
-    return true;
-}
-
-bool DSPDevice::runLocalUpgrade()
-{
-    FlowGuard guard("firmwareUpgrde");
-    if (!guard.acquired())
-        return false;   // another long flow is running on this device
-    UserPrompt* prompt = UserPrompt::instance();
-    const QString path = prompt ? prompt->openFileName(tr("Select a upgrade file ..."), QString(), QStringLiteral("*.bin"))
-                                : QString();
-    if (path.isEmpty())
-        return false;
-    if (!localUpgradeNameValid(fileNameOf(path))) {
-        if (!debugMode()) {
-            showNotice(tr("Invaid package ! Please select the correct upgrade file"));
-            return false;
-        }
-        if (!askQuestion(tr("Invaid package ! continue?")))
-            return false;
-    }
-    const QByteArray app = readWhole(path);
-    if (app.isEmpty()) {
-        showNotice(tr("Invaid package ! Please select the correct upgrade file"));
-        return false;
-    }
-    if (!askQuestion(tr("Device will reboot and enter upgrade process! Do you want continue ?")))
-        return false;
-
-    showNotice(tr("Prepare for upgrade ..."), QString(), false);
-    bool gaveUp = false;
-    if (!enterBootLoader(CmdEnterUpgrade, CmdUpgradeReady, false, &gaveUp))
-        return false;
-    showNotice(tr("Prepare upgrading, app size:%1 ...").arg(app.size()), QString(), false);
-    localWait(1000);
-    restartUpgradeWatchdog();
-
-    bool ok = false;
-    bool failed = gaveUp;
-    if (!gaveUp) {
-        localWait(1000);
-        restartUpgradeWatchdog();
-        const quint32 sum = wordSum(app.constData(), int(app.size()));
-        if (!writeDirect(CmdAppData, app.constData(), int(app.size()), 3000)) {
-            failed = true;
-        } else if (!m_upgradeTimedOut) {
-            const QByteArray record = upgradeRecord(localUpgradeTag(), quint32(app.size()), sum);
-            localWait(1000);
-            restartUpgradeWatchdog();
-            QByteArray reply(28, '\0');
-            if (!m_handle || !m_transfer->exchange(CmdAppVerify, record.constData(), 28, 28, reply.data(), false, 1000)) {
-                failed = true;
-            } else if (!m_upgradeTimedOut) {
-                const quint32 deviceSum = leWord(reply, 3);
-                if (deviceSum != sum) {
-                    // The device holds a different image: never tell it to install it.
-                    showNotice(tr("Upgrade failed, recived crc(%1), need(%2) !").arg(qint32(deviceSum)).arg(qint32(sum)));
-                } else {
-                    localWait(1000);
-                    restartUpgradeWatchdog();
-                    if (!sendCmdSync(CmdAppFinish, record.constData(), 28)) {
-                        failed = true;
-                    } else if (!m_upgradeTimedOut) {
-                        showNotice(tr("Upgrade success!"));
-                        ok = true;
-                    }
-                }
-            }
-        }
-    }
-    if (m_upgradeTimedOut)
-        showNotice(tr("Upgrade timeout, please re-plug the USB, and then try again!"));
-    else if (failed)
-        showNotice(tr("Upgrade failed, please re-plug the USB, and then try again!"));
-    m_upgrading = false;
-    m_upgradeTimedOut = false;
-    m_upgradeTimer->stop();
-    localWait(10000);
-    return ok;
-}
-
-bool DSPDevice::runRemoteUpgrade()
-{
-    FlowGuard guard("remoteFirmwareUpgrade");
-    if (!guard.acquired())
-        return false;   // another long flow is running on this device
-    UserPrompt* prompt = UserPrompt::instance();
-    const QString path = prompt ? prompt->openFileName(tr("Select a Remote upgrade file ..."), QString(), QString())
-                                : QString();
-    if (path.isEmpty())
-        return false;
-    const QString name = fileNameOf(path);
-    if (!name.left(6).contains(QLatin1String("Remote")) || !name.contains(QLatin1String(".bin"))) {
-        showNotice(tr("Invaid package ! Please select the correct upgrade file"));
-        return false;
-    }
-    const QByteArray app = readWhole(path);
-    if (app.isEmpty()) {
-        showNotice(QStringLiteral("Null package !"));
-        return false;
-    }
-    if (!askQuestion(tr("Remote Device will reboot and enter upgrade process! Do you want continue ?")))
-        return false;
-
-    showNotice(tr("Prepare for remote upgrade ..."), QString(), false);
-    bool gaveUp = false;
-    if (!enterBootLoader(CmdRemoteEnterUpgrade, CmdRemoteUpgradeReady, true, &gaveUp))
-        return false;
-    showNotice(tr("Prepare Remote upgrading, app size:%1 ...").arg(app.size()), QString(), false);
-    localWait(1000);
-    restartUpgradeWatchdog();
-
-    bool ok = false;
-    bool failed = gaveUp;
-    if (!gaveUp) {
-        localWait(1000);
-        restartUpgradeWatchdog();
-        if (!writeDirect(CmdRemoteAppData, app.constData(), int(app.size()), 3000)) {
-            failed = true;
-        } else if (!m_upgradeTimedOut) {
-            localWait(2000);
-            QByteArray record = upgradeRecord(remoteUpgradeTag(), quint32(app.size()), 0);
-            QByteArray reply(28, '\0');
-            if (!m_handle
-                || !m_transfer->exchange(CmdRemoteAppVerify, record.constData(), 28, 28, reply.data(), false, 1000)) {
-                failed = true;
-            } else if (!m_upgradeTimedOut) {
-                const quint32 sum = wordSum(app.constData(), int(app.size()));
-                qToLittleEndian<quint32>(sum, record.data() + 12);
-                const quint32 deviceSum = leWord(reply, 3);
-                if (deviceSum != sum) {
-                    showNotice(tr("Remote upgrade failed, recived crc(%1), need(%2) !")
-                                   .arg(qint32(deviceSum))
-                                   .arg(qint32(sum)));
-                } else {
-                    localWait(1000);
-                    restartUpgradeWatchdog();
-                    if (!sendCmdSync(CmdRemoteAppFinish, record.constData(), 28)) {
-                        failed = true;
-                    } else if (!m_upgradeTimedOut) {
-                        showNotice(tr("Remote upgrade success!"));
-                        ok = true;
-                    }
-                }
-            }
-        }
-    }
-    if (m_upgradeTimedOut)
-        showNotice(tr("Remote upgrade timeout, please re-plug the USB, and then try again!"));
-    else if (failed)
-        showNotice(tr("Remote upgrade failed, please re-plug the USB, and then try again!"));
-    m_upgrading = false;
-    m_upgradeTimedOut = false;
-    m_upgradeTimer->stop();
-    localWait(upgradeTraits().remoteFinalWaitMs);
-    return ok;
 }

@@ -29,6 +29,9 @@ public:
     static constexpr int kSubMixSize = 208;
     static constexpr int kDevInfoSize = 28;
     static constexpr int kProductModelSize = 32;
+    // The largest firmware file either upgrade accepts; far above any real image, and small
+    // enough that every byte length and word count of the upload fits an int.
+    static constexpr qint64 kMaxFirmwareFileSize = 16 * 1024 * 1024;
 
     explicit DSPDevice(QObject* parent = nullptr);
     ~DSPDevice() override;

@@ -1,7 +1,7 @@
 #include "device/i16o16param.h"
 
-#include "app/qeventwaiter.h"
-#include "app/timing.h"
+#include "core/qeventwaiter.h"
+#include "core/timing.h"
 #include "device/devmanager.h"
 #include "usb/datatransfer.h"
 

@@ -1,7 +1,7 @@
 #include "model/datamanager.h"
 
-#include "app/configmanger.h"
-#include "app/timing.h"
+#include "core/configmanger.h"
+#include "core/timing.h"
 #include "device/devmanager.h"
 #include "device/dspdevice.h"
 #include "model/outputchannel.h"

@@ -1,14 +1,15 @@
 #include "ui/mainwindow.h"
 
-#include "app/configmanger.h"
-#include "app/flowguard.h"
-#include "app/userprompt.h"
+#include "core/configmanger.h"
+#include "core/flowguard.h"
+#include "core/userprompt.h"
 #include "device/devmanager.h"
 #include "device/dspdevice.h"
 #include "ui/mainpanel.h"
 #include "ui/titlebar.h"
 #include "ui/wndtitlebar.h"
-#include "widgets/startpanel.h"
+#include "ui/startpanel.h"
+#include "widgets/msgbox.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -218,8 +220,10 @@ bool MainWindow::confirmClose()
     if (!(dev && dev->productId() == 0x0102 && dev->isModified()))
         return true;
     FlowGuard guard("saveOnClose");
-    if (!guard.acquired())
+    if (!guard.acquired()) {
+        showFlowBusyNotice();
         return false;
+    }
     const int pos = chooseScenePosition(tr("Save to scene ..."), 1);
     if (pos >= 0)
         return dev->saveCurrentToScene(pos);
@@ -260,6 +264,17 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 // With TAVO_SCREENSHOT=<file.png> set, the window writes a picture of itself to that file
 // a moment after the first parameter load and ends the program (for end-to-end checks).
+QString MainWindow::stateReport() const
+{
+    const auto* indicator = findChild<QPushButton*>(QStringLiteral("DeviceState"));
+    QString notice = QStringLiteral("none");
+    if (MsgBox* box = MsgBox::current(); box && box->window()->isVisible())
+        notice = box->text();
+    return QStringLiteral("indicator=%1; surface=%2; notice=%3")
+        .arg(indicator ? indicator->text() : QString(),
+             m_panel->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"), notice);
+}
+
 void MainWindow::scheduleScreenshot()
 {
     const QString path = qEnvironmentVariable("TAVO_SCREENSHOT");
@@ -267,6 +282,7 @@ void MainWindow::scheduleScreenshot()
         return;
     m_screenshotDone = true;
     QTimer::singleShot(1500, this, [this, path] {
+        fprintf(stderr, "tavo: state: %s\n", qPrintable(stateReport()));
         const bool ok = isVisible() && grab().save(path, "PNG");
         fprintf(stderr, "tavo: main window %s, screenshot %s: %s\n",
                 isVisible() ? "shown" : "hidden", qPrintable(path), ok ? "written" : "failed");

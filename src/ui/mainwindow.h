@@ -38,6 +38,10 @@ public:
 
     static const QList<quint32>& supportedProductCodes();
 
+    // What the user sees, in one line for end-to-end checks:
+    // "indicator=<text>; surface=<enabled|disabled>; notice=<text of the open notice box|none>".
+    QString stateReport() const;
+
 signals:
     void currentPageChanged(int pageType);
     // Ratios of the new size (width / 1169, height / 750, the smaller); the application

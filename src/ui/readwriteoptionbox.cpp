@@ -1,8 +1,8 @@
 #include "ui/readwriteoptionbox.h"
 
-#include "app/flowguard.h"
-#include "app/qeventwaiter.h"
-#include "app/userprompt.h"
+#include "core/flowguard.h"
+#include "core/qeventwaiter.h"
+#include "core/userprompt.h"
 #include "device/devmanager.h"
 #include "model/datamanager.h"
 #include "ui/sceneposbutton.h"
@@ -192,6 +192,7 @@ void ReadWriteOptionBox::doBtnClicked()
     FlowGuard guard("ReadWriteOptionBox");
     if (!guard.acquired()) {
         qDebug("ReadWriteOptionBox: refused, %s is running", FlowGuard::busyName());
+        showFlowBusyNotice();
         return;
     }
     if (from == m_pWriteBtn)

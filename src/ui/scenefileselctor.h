@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/userprompt.h"
+#include "core/userprompt.h"
 #include "widgets/dialogcontent.h"
 
 #include <QList>

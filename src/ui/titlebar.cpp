@@ -1,12 +1,13 @@
 #include "ui/titlebar.h"
 
-#include "app/configmanger.h"
-#include "app/flowguard.h"
+#include "core/configmanger.h"
+#include "core/flowguard.h"
 #include "device/devmanager.h"
 #include "device/dspdevice.h"
 #include "model/datamanager.h"
+#include "scenes/sceneflows.h"
+#include "ui/aboutdialog.h"
 #include "ui/keepopenmenu.h"
-#include "widgets/aboutdialog.h"
 #include "widgets/appmetrics.h"
 
 #include <QAbstractItemView>
@@ -315,19 +316,12 @@ void TitleBar::factoryReset()
         dm->factoryReset();
 }
 
-// The scene items run the settings manager's scene flows; a build without them leaves the
-// items without effect.
-#if __has_include("scenes/configmanger_sceneflows.inc")
-#define TAVO_SCENE_FLOW(call)                                  \
-    do {                                                       \
-        if (ConfigManger* cfg = ConfigManger::instance())      \
-            cfg->call();                                       \
+// The scene items run the process's scene flows.
+#define TAVO_SCENE_FLOW(call)                              \
+    do {                                                   \
+        if (SceneFlows* flows = SceneFlows::instance())    \
+            flows->call();                                 \
     } while (0)
-#else
-#define TAVO_SCENE_FLOW(call) \
-    do {                      \
-    } while (0)
-#endif
 
 void TitleBar::loadDefaultScene() { TAVO_SCENE_FLOW(loadDefaultScene); }
 void TitleBar::saveAsDefaultScene() { TAVO_SCENE_FLOW(saveAsDefaultScene); }

@@ -1,6 +1,6 @@
 #include "usb/datatransfer.h"
 
-#include "app/timing.h"
+#include "core/timing.h"
 #include "usb/packet.h"
 
 #include <QCoreApplication>
@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #ifdef Q_OS_LINUX
 #include <sys/prctl.h>
@@ -187,6 +188,11 @@ bool DataTransfer::transact(const QList<CmdCode>& cmds, const UCharBuffer& sendD
 
     if (length < 0)
         length = 0;
+    // The buffer holds whole words: its size in bytes must stay an int.
+    if (length > std::numeric_limits<int>::max() - 3) {
+        qDebug("transact(): length %d too large", length);
+        return false;
+    }
     ReqInfo* req = new ReqInfo(timeout);
     req->cmds = cmds;
     req->replyCode = cmd;

@@ -1,6 +1,6 @@
 #include "usb/hiddevice.h"
 
-#include "app/timing.h"
+#include "core/timing.h"
 
 #include <QCoreApplication>
 #include <QMutex>

@@ -1,6 +1,6 @@
 #include "usb/hidwatcher.h"
 
-#include "app/timing.h"
+#include "core/timing.h"
 
 #include <QDebug>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/userprompt.h"
+#include "core/userprompt.h"
 
 // The prompt seam with the program's real dialogs: the shared notice box, the question box
 // and the platform's file and directory choosers.

@@ -1,6 +1,6 @@
 #include "widgets/msgbox.h"
 
-#include "app/timing.h"
+#include "core/timing.h"
 #include "widgets/appmetrics.h"
 #include "widgets/dialog.h"
 

@@ -1,4 +1,4 @@
-#include "app/configmanger.h"
+#include "core/configmanger.h"
 #include "app/demooption.h"
 #include "app/instanceguard.h"
 #include "app/sliderfocuslook.h"

@@ -1,6 +1,6 @@
 #include "common/testenv.h"
 
-#include "app/timing.h"
+#include "core/timing.h"
 
 #include <QApplication>
 #include <QStandardPaths>

@@ -2,7 +2,7 @@
 
 #include "common/testenv.h"
 
-#include "app/userprompt.h"
+#include "core/userprompt.h"
 #include "device/devmanager.h"
 #include "device/i16o16param.h"
 #include "usb/hidwatcher.h"

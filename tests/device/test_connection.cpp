@@ -2,8 +2,8 @@
 #include "devicefixture.h"
 #include "settercases.h"
 
-#include "app/qeventwaiter.h"
-#include "app/timing.h"
+#include "core/qeventwaiter.h"
+#include "core/timing.h"
 #include "usb/datatransfer.h"
 
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "devicefixture.h"
 
-#include "app/qeventwaiter.h"
+#include "core/qeventwaiter.h"
 #include "device/i8o12param.h"
 
 namespace {

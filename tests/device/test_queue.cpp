@@ -1,7 +1,7 @@
 #include "bytes.h"
 #include "devicefixture.h"
 
-#include "app/qeventwaiter.h"
+#include "core/qeventwaiter.h"
 
 #include <QTimer>
 

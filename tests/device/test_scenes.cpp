@@ -1,8 +1,8 @@
 #include "bytes.h"
 #include "devicefixture.h"
 
-#include "app/flowguard.h"
-#include "app/qeventwaiter.h"
+#include "core/flowguard.h"
+#include "core/qeventwaiter.h"
 #include "usb/datatransfer.h"
 
 #include <QTimer>

@@ -1,8 +1,8 @@
 #include "bytes.h"
 #include "devicefixture.h"
 
-#include "app/configmanger.h"
-#include "app/timing.h"
+#include "core/configmanger.h"
+#include "core/timing.h"
 #include "usb/datatransfer.h"
 
 #include <QFile>

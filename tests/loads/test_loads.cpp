@@ -2,7 +2,7 @@
 // surface off and the indicator at "disconnected", and File > Reload tries again.
 #include "ui/uifixture.h"
 
-#include "app/timing.h"
+#include "core/timing.h"
 #include "usb/cmdcode.h"
 #include "usb/datatransfer.h"
 
@@ -117,6 +117,7 @@ TEST_F(LoadTest, ThreeDroppedRepliesEndTheLoadWithANoticeADisabledSurfaceAndAWor
     EXPECT_FALSE(dev16->isParamLoaded());
     EXPECT_FALSE(surfaceEnabled());
     EXPECT_EQ(indicator(), QStringLiteral("DEVICE DISCONNECTED"));
+    EXPECT_EQ(window->stateReport(), QStringLiteral("indicator=DEVICE DISCONNECTED; surface=disabled; notice=none"));
     // Nothing that follows a load (sub mix, product model) was asked for.
     QTest::qWait(Timing::ms(3000));
     EXPECT_FALSE(dev16->isParamLoaded());
@@ -129,6 +130,7 @@ TEST_F(LoadTest, ThreeDroppedRepliesEndTheLoadWithANoticeADisabledSurfaceAndAWor
     EXPECT_TRUE(dev16->isParamLoaded());
     EXPECT_TRUE(surfaceEnabled());
     EXPECT_EQ(indicator(), QStringLiteral("DEVICE CONNECTED"));
+    EXPECT_EQ(window->stateReport(), QStringLiteral("indicator=DEVICE CONNECTED; surface=enabled; notice=none"));
     EXPECT_DOUBLE_EQ(dm->getEQGain(3, 5), 7.5);
     EXPECT_EQ(loadPrompt.notices.filter(QStringLiteral("Equipment mismatch")).size(), 0);
 }

@@ -2,8 +2,8 @@
 // enumerates close it as a notice would, and arrivals are found by asking every second.
 #include "common/testenv.h"
 
-#include "app/timing.h"
-#include "app/userprompt.h"
+#include "core/timing.h"
+#include "core/userprompt.h"
 #include "device/devmanager.h"
 #include "device/i16o16param.h"
 #include "device/i8o12param.h"

@@ -1,6 +1,6 @@
 #include "modelfixture.h"
 
-#include "app/timing.h"
+#include "core/timing.h"
 #include "usb/cmdcode.h"
 
 #include <QElapsedTimer>

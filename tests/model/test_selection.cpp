@@ -1,6 +1,6 @@
 #include "modelfixture.h"
 
-#include "app/configmanger.h"
+#include "core/configmanger.h"
 
 #include <QStringList>
 

@@ -2,14 +2,15 @@
 
 #include "common/testenv.h"
 
-#include "app/configmanger.h"
-#include "app/qeventwaiter.h"
-#include "app/userprompt.h"
+#include "core/configmanger.h"
+#include "core/qeventwaiter.h"
+#include "core/userprompt.h"
 #include "device/devmanager.h"
 #include "device/i16o16param.h"
 #include "device/i8o12param.h"
 #include "model/datamanager.h"
 #include "scenes/scenefile.h"
+#include "scenes/sceneflows.h"
 #include "usb/cmdcode.h"
 #include "usb/hidwatcher.h"
 
@@ -125,6 +126,7 @@ protected:
         watcher = std::make_unique<HidWatcher>(0x2018);
         watcher->attachBackend(&backend);
         config.reset(ConfigManger::createInstance(nullptr));
+        flows.reset(SceneFlows::createInstance(nullptr));
         ASSERT_TRUE(tmp.isValid());
     }
 
@@ -135,6 +137,7 @@ protected:
         dev8.reset();
         watcher.reset();
         manager.reset();
+        flows.reset();
         config.reset();
         UserPrompt::setInstance(nullptr);
         HidBackend::install(nullptr);
@@ -262,4 +265,5 @@ protected:
     std::unique_ptr<I16O16Param> dev16;
     std::unique_ptr<DataManager> dm;
     std::unique_ptr<ConfigManger> config;
+    std::unique_ptr<SceneFlows> flows;
 };

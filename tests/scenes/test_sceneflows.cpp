@@ -1,7 +1,7 @@
 #include "scenes/scenefixture.h"
 
-#include "app/flowguard.h"
-#include "app/qeventwaiter.h"
+#include "core/flowguard.h"
+#include "core/qeventwaiter.h"
 #include "ui/scenefileselctor.h"
 
 #include <QDir>
@@ -33,7 +33,7 @@ TEST_F(SceneTest, LoadDefaultSceneRecallsTheDefaultAndReloads)
     storeScenes({1, 4}, 4);
     const size_t from = mark();
     QSignalSpy loaded(dm.get(), &DataManager::dspParamLoaded);
-    config->loadDefaultScene();
+    flows->loadDefaultScene();
     EXPECT_EQ(loaded.count(), 1);
     EXPECT_EQ(steps(from), (QList<Step>{{CmdLoadScene, 4}, {CmdReadParams, 0}}));
     ASSERT_FALSE(prompt.notices.isEmpty());
@@ -48,7 +48,7 @@ TEST_F(SceneTest, LoadDefaultSceneEndsWithOkWhenRecallOrReloadFails)
     storeScenes({2}, 2);
     // The recall is not acknowledged.
     amp.addFault({StandinFault::Silence, CmdLoadScene, 0, -1, 0});
-    config->loadDefaultScene();
+    flows->loadDefaultScene();
     EXPECT_EQ(prompt.flowTexts(), QStringList{"Load default scene 3 failed !"});
     amp.clearFaults();
 
@@ -56,7 +56,7 @@ TEST_F(SceneTest, LoadDefaultSceneEndsWithOkWhenRecallOrReloadFails)
     // stay on screen.
     prompt.notices.clear();
     amp.addFault({StandinFault::Unplug, CmdReadParams, 0, 1, -1});
-    config->loadDefaultScene();
+    flows->loadDefaultScene();
     ASSERT_FALSE(prompt.notices.isEmpty());
     EXPECT_EQ(prompt.notices.last().text, "Refresh parameter failed !");
     EXPECT_TRUE(prompt.notices.last().withOk);
@@ -68,14 +68,14 @@ TEST_F(SceneTest, SaveAsDefaultSceneOffersStoredPositionsAndSetsTheChosenOne)
     storeScenes({0, 3, 6}, 0);
     size_t from = mark();
     prompt.positions = {-1};  // cancelled
-    config->saveAsDefaultScene();
+    flows->saveAsDefaultScene();
     EXPECT_TRUE(steps(from).isEmpty());
     EXPECT_TRUE(prompt.notices.isEmpty());
     EXPECT_EQ(prompt.captions, QStringList{"Select a scene ..."});
     EXPECT_EQ(prompt.positionModes, QList<int>{0});
 
     prompt.positions = {6};
-    config->saveAsDefaultScene();
+    flows->saveAsDefaultScene();
     ASSERT_TRUE(settle());
     EXPECT_EQ(steps(from), (QList<Step>{{CmdSetDefaultScene, 6}}));
     EXPECT_EQ(amp.defaultScene(), 6);
@@ -86,7 +86,7 @@ TEST_F(SceneTest, SaveAsDefaultSceneOffersStoredPositionsAndSetsTheChosenOne)
     amp.unplug();
     ASSERT_TRUE(TestEnv::waitFor([&] { return !dm->isOpen(); }));
     prompt.positions = {3};
-    config->saveAsDefaultScene();
+    flows->saveAsDefaultScene();
     EXPECT_EQ(prompt.flowTexts(), QStringList{"Failed to save scene 4 as default !"});
 }
 
@@ -95,7 +95,7 @@ TEST_F(SceneTest, DelDefaultSceneDeletesTheDefaultPosition)
     build();
     storeScenes({2, 5}, 5);
     const size_t from = mark();
-    config->delDefaultScene();
+    flows->delDefaultScene();
     const auto s = steps(from);
     ASSERT_FALSE(s.isEmpty());
     EXPECT_EQ(s.first(), (Step{CmdDeleteScene, 5}));
@@ -104,7 +104,7 @@ TEST_F(SceneTest, DelDefaultSceneDeletesTheDefaultPosition)
 
     prompt.notices.clear();
     amp.addFault({StandinFault::Silence, CmdDeleteScene, 0, -1, 0});
-    config->delDefaultScene();
+    flows->delDefaultScene();
     EXPECT_EQ(prompt.flowTexts().last(), "Delete default sence failed !");
 }
 
@@ -120,7 +120,7 @@ TEST_F(SceneTest, ImportSceneWritesTheCorrectedFileIntoTheChosenPositionAndRecal
     prompt.positions = {4};
     prompt.sceneFiles = {throughSelector({{4, path}})};
     const size_t from = mark();
-    config->importScene();
+    flows->importScene();
 
     EXPECT_EQ(prompt.captions, (QStringList{"Import to scene ...", "Select scene file ..."}));
     EXPECT_EQ(prompt.positionModes, QList<int>{1});
@@ -142,10 +142,10 @@ TEST_F(SceneTest, ImportSceneStopsOnCancelAndReportsAFailedWrite)
     const QString path = makeFile("one.dspcfg3", pattern(5), 1);
     size_t from = mark();
     prompt.positions = {-1};
-    config->importScene();
+    flows->importScene();
     prompt.positions = {2};
     prompt.sceneFiles = {throughSelector({})};  // no file chosen
-    config->importScene();
+    flows->importScene();
     EXPECT_TRUE(steps(from).isEmpty());
     EXPECT_TRUE(prompt.notices.isEmpty());
 
@@ -153,7 +153,7 @@ TEST_F(SceneTest, ImportSceneStopsOnCancelAndReportsAFailedWrite)
     prompt.positions = {2};
     prompt.sceneFiles = {throughSelector({{2, path}})};
     from = mark();
-    config->importScene();
+    flows->importScene();
     EXPECT_EQ(prompt.flowTexts(), (QStringList{"Write data to scene 3 ...", "Send request failed !",
                                                "Write data to scene 3 failed !"}));
     EXPECT_EQ(count(CmdLoadScene, from), 0);
@@ -183,7 +183,7 @@ TEST_F(SceneTest, ImportSceneWithoutDeviceReplacesTheParametersOrRefusesTheFile)
         const QByteArray before = dm->sceneImage();
         prompt.openFiles = {makeFile(c.name, scene, c.position, c.size)};
         QSignalSpy loaded(dm.get(), &DataManager::dspParamLoaded);
-        config->importScene();
+        flows->importScene();
         EXPECT_EQ(prompt.captions, QStringList{"Select a scene file to import ...|*.dspcfg3"});
         if (!c.accepted) {
             EXPECT_EQ(prompt.flowTexts(), QStringList{"The selected file is invalid!"});
@@ -207,7 +207,7 @@ TEST_F(SceneTest, ExportSceneWritesTheDefaultPositionIntoTheHeader)
     const QString path = tmp.filePath("out.dspcfg3");
     prompt.saveFiles = {path};
     const size_t from = mark();
-    config->exportScene();
+    flows->exportScene();
 
     EXPECT_EQ(prompt.captions, QStringList{"Select a file to save scene ...|*.dspcfg3"});
     const QByteArray file = fileBytes(path);
@@ -224,7 +224,7 @@ TEST_F(SceneTest, ExportSceneWithoutDeviceWritesPositionZeroAndKeepsTheOldFileOn
     build(false);
     const QString path = tmp.filePath("out.dspcfg3");
     prompt.saveFiles = {path};
-    config->exportScene();
+    flows->exportScene();
     const QByteArray file = fileBytes(path);
     ASSERT_EQ(file.size(), 16476);
     EXPECT_EQ(qFromLittleEndian<qint32>(file.constData() + 20), 0);
@@ -237,7 +237,7 @@ TEST_F(SceneTest, ExportSceneWithoutDeviceWritesPositionZeroAndKeepsTheOldFileOn
     manager->setCurrentDevice(dev8.get());
     prompt.notices.clear();
     prompt.saveFiles = {path};
-    config->exportScene();
+    flows->exportScene();
     EXPECT_EQ(prompt.flowTexts().last(), "Save the current scene configuration to the file failed!");
     EXPECT_EQ(fileBytes(path), file);
 }
@@ -248,7 +248,7 @@ TEST_F(SceneTest, ExportWholeSceneWithNoStoredPositionOpensNoDialog)
 {
     build();
     storeScenes({}, 0);
-    config->exportWholeScene();
+    flows->exportWholeScene();
     EXPECT_EQ(prompt.flowTexts(), QStringList{"No valid scene !"});
     EXPECT_TRUE(prompt.captions.isEmpty());
 }
@@ -261,7 +261,7 @@ TEST_F(SceneTest, ExportWholeSceneSkipsOnlyThePositionWhoseReadFails)
     // (four times: the first send and the engine's resends).
     amp.addFault({StandinFault::Silence, CmdSelectScene, 1, 4, 0});
     prompt.directories = {tmp.path()};
-    config->exportWholeScene();
+    flows->exportWholeScene();
 
     EXPECT_EQ(prompt.captions, QStringList{"Select a directory to save scene ..."});
     for (int p : {1, 5}) {
@@ -291,7 +291,7 @@ TEST_F(SceneTest, ImportWholeSceneReloadsOnlyWhenTheDefaultWasRewritten)
         const QByteArray s2 = pattern(20), s5 = pattern(50);
         prompt.sceneFiles = {throughSelector({{2, makeFile("a.dspcfg3", s2, 2)}, {5, makeFile("b.dspcfg3", s5, 5)}})};
         const size_t from = mark();
-        config->importWholeScene();
+        flows->importWholeScene();
 
         // Written as stored: no crossover correction in this flow.
         EXPECT_EQ(amp.scene(2), s2);
@@ -313,7 +313,7 @@ TEST_F(SceneTest, WholeSceneFilesRoundTripThroughDiskByteForByte)
     storeScenes({0, 4, 9}, 4);
     const QList<QByteArray> original{amp.scene(0), amp.scene(4), amp.scene(9)};
     prompt.directories = {tmp.path()};
-    config->exportWholeScene();
+    flows->exportWholeScene();
     for (int p : {0, 4, 9})
         EXPECT_EQ(fileBytes(tmp.filePath(QStringLiteral("scene-%1.dspcfg3").arg(p + 1))).mid(24), amp.scene(p)) << p;
 
@@ -330,7 +330,7 @@ TEST_F(SceneTest, WholeSceneFilesRoundTripThroughDiskByteForByte)
         sel.selectButton()->click();
         return sel.selectedScenes();
     }};
-    config->importWholeScene();
+    flows->importWholeScene();
 
     EXPECT_EQ(amp.scene(0), original.at(0));
     EXPECT_EQ(amp.scene(4), original.at(1));
@@ -340,7 +340,7 @@ TEST_F(SceneTest, WholeSceneFilesRoundTripThroughDiskByteForByte)
     QTemporaryDir again;
     prompt.directories = {again.path()};
     ASSERT_TRUE(reload());
-    config->exportWholeScene();
+    flows->exportWholeScene();
     for (int p : {0, 4, 9}) {
         const QString name = QStringLiteral("scene-%1.dspcfg3").arg(p + 1);
         EXPECT_EQ(fileBytes(QDir(again.path()).filePath(name)), fileBytes(tmp.filePath(name))) << p;
@@ -349,27 +349,36 @@ TEST_F(SceneTest, WholeSceneFilesRoundTripThroughDiskByteForByte)
 
 // ---- one flow at a time ----------------------------------------------------------------------
 
+namespace {
+const QString kBusyText =
+    QStringLiteral("Another operation is still running. Please try again when it has finished.");
+} // namespace
+
 TEST_F(SceneTest, NoFlowStartsWhileAnotherRuns)
 {
     build();
     storeScenes({0, 1}, 0);
-    const QList<std::pair<const char*, void (ConfigManger::*)()>> flows{
-        {"loadDefaultScene", &ConfigManger::loadDefaultScene},   {"saveAsDefaultScene", &ConfigManger::saveAsDefaultScene},
-        {"delDefaultScene", &ConfigManger::delDefaultScene},     {"importScene", &ConfigManger::importScene},
-        {"exportScene", &ConfigManger::exportScene},             {"importWholeScene", &ConfigManger::importWholeScene},
-        {"exportWholeScene", &ConfigManger::exportWholeScene},
+    const QList<std::pair<const char*, void (SceneFlows::*)()>> allFlows{
+        {"loadDefaultScene", &SceneFlows::loadDefaultScene},   {"saveAsDefaultScene", &SceneFlows::saveAsDefaultScene},
+        {"delDefaultScene", &SceneFlows::delDefaultScene},     {"importScene", &SceneFlows::importScene},
+        {"exportScene", &SceneFlows::exportScene},             {"importWholeScene", &SceneFlows::importWholeScene},
+        {"exportWholeScene", &SceneFlows::exportWholeScene},
     };
     const size_t from = mark();
     {
         FlowGuard running("firmware upgrade");
         ASSERT_TRUE(running.acquired());
-        for (const auto& f : flows) {
+        for (const auto& f : allFlows) {
             SCOPED_TRACE(f.first);
             prompt.positions = {1};
             prompt.saveFiles = {tmp.filePath("x.dspcfg3")};
             prompt.directories = {tmp.path()};
-            (config.get()->*f.second)();
-            EXPECT_TRUE(prompt.notices.isEmpty());
+            prompt.notices.clear();
+            (flows.get()->*f.second)();
+            // Only the short word that something else is running; no step of the flow.
+            ASSERT_EQ(prompt.notices.size(), 1);
+            EXPECT_EQ(prompt.notices.first().text, kBusyText);
+            EXPECT_TRUE(prompt.notices.first().withOk);
             EXPECT_TRUE(prompt.captions.isEmpty());
         }
     }
@@ -378,14 +387,23 @@ TEST_F(SceneTest, NoFlowStartsWhileAnotherRuns)
 
     // A flow started from inside another flow's wait (a menu click while the notice box is
     // closed) is refused too; the running one finishes.
-    bool nestedRan = false;
+    bool nestedCalled = false, nestedDuringOuter = false, nestedRan = false, nestedRefused = false;
     QTimer::singleShot(0, [&] {
+        nestedCalled = true;
+        nestedDuringOuter = FlowGuard::isBusy();
         const qsizetype before = prompt.notices.size();
-        config->loadDefaultScene();
-        nestedRan = prompt.notices.size() != before && prompt.notices.last().text.startsWith("Loading default");
+        flows->loadDefaultScene();
+        for (qsizetype i = before; i < prompt.notices.size(); ++i) {
+            nestedRan = nestedRan || prompt.notices.at(i).text.startsWith("Loading default");
+            nestedRefused = nestedRefused || prompt.notices.at(i).text == kBusyText;
+        }
     });
     prompt.directories = {tmp.path()};
-    config->exportWholeScene();
+    flows->exportWholeScene();
+    // The inner flow was really tried, while the outer one held the guard, and refused.
+    EXPECT_TRUE(nestedCalled);
+    EXPECT_TRUE(nestedDuringOuter);
+    EXPECT_TRUE(nestedRefused);
     EXPECT_FALSE(nestedRan);
     EXPECT_EQ(count(CmdLoadScene, from), 0);
     EXPECT_EQ(prompt.flowTexts().last(), "Export scene finished !");

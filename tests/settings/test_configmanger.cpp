@@ -1,4 +1,4 @@
-#include "app/configmanger.h"
+#include "core/configmanger.h"
 #include "common/testenv.h"
 
 #include <QDir>

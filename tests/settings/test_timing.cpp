@@ -1,5 +1,5 @@
-#include "app/qeventwaiter.h"
-#include "app/timing.h"
+#include "core/qeventwaiter.h"
+#include "core/timing.h"
 #include "common/testenv.h"
 
 #include <QElapsedTimer>

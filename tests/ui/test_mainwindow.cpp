@@ -1,6 +1,6 @@
 #include "uifixture.h"
 
-#include "app/flowguard.h"
+#include "core/flowguard.h"
 #include "common/testenv.h"
 
 #include <QKeyEvent>

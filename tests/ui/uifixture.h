@@ -2,8 +2,8 @@
 
 #include "common/testenv.h"
 
-#include "app/configmanger.h"
-#include "app/userprompt.h"
+#include "core/configmanger.h"
+#include "core/userprompt.h"
 #include "device/devmanager.h"
 #include "device/i16o16param.h"
 #include "device/i8o12param.h"

@@ -1,6 +1,6 @@
 #include "widgetsfixture.h"
 
-#include "widgets/aboutdialog.h"
+#include "ui/aboutdialog.h"
 #include "widgets/dialog.h"
 
 #include "common/testenv.h"

@@ -1,5 +1,5 @@
 #include "qtprint.h"
-#include "widgets/startpanel.h"
+#include "ui/startpanel.h"
 
 #include <QImageReader>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "widgetsfixture.h"
 
-#include "widgets/startpanel.h"
+#include "ui/startpanel.h"
 
 #include "common/testenv.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/startpanel.h"
+#include "ui/startpanel.h"
 
 #include "device/devmanager.h"
 #include "device/dspdevice.h"

@@ -1,7 +1,24 @@
-// Scene flows of ConfigManger, pulled into the class body by app/configmanger.h and defined in
-// scenes/configmanger_scenes.cpp (the scenes library). Only code that links the scenes library
-// calls them: the title bar, the shell and the tests.
+#pragma once
+
+#include <QObject>
+
+// The scene flows behind the File menu and the shell: the default scene, one scene and the
+// whole set, to and from files. Every step is reported in the shared notice box; every wait
+// is a local wait. One flow at a time: each takes the process-wide flow guard and refuses to
+// start while another long flow runs. One object per process, created by the application
+// manager after the settings store.
+class SceneFlows : public QObject
+{
+    Q_OBJECT
 public:
+    // Creates the single object with the given parent when none exists; later calls do
+    // nothing. Returns the single object.
+    static SceneFlows* createInstance(QObject* parent);
+    // The single object, or null before createInstance (and after it was destroyed).
+    static SceneFlows* instance();
+
+    ~SceneFlows() override;
+
     // "Load Default Scene": recalls the default position and reloads the parameters.
     void loadDefaultScene();
     // "Save As Default Scene": makes a chosen stored position the default.
@@ -19,7 +36,10 @@ public:
     void exportWholeScene();
 
 private:
+    explicit SceneFlows(QObject* parent);
+
     void importI16O16SceneToDevice();
     void importI8O12SceneToDevice();
     void importSceneToDevice(bool family16x16);
     void importSceneWithoutDevice();
+};

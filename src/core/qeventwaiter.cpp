@@ -1,6 +1,6 @@
-#include "app/qeventwaiter.h"
+#include "core/qeventwaiter.h"
 
-#include "app/timing.h"
+#include "core/timing.h"
 
 #include <QTimer>
 

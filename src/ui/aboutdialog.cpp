@@ -1,4 +1,4 @@
-#include "widgets/aboutdialog.h"
+#include "ui/aboutdialog.h"
 
 #include "device/devmanager.h"
 #include "device/dspdevice.h"

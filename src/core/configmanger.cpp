@@ -1,4 +1,4 @@
-#include "app/configmanger.h"
+#include "core/configmanger.h"
 
 namespace {
 ConfigManger* g_instance = nullptr;

@@ -3,11 +3,11 @@
 // One flow at a time: each takes the process-wide flow guard and refuses to start while
 // another long flow runs.
 
-#include "app/configmanger.h"
+#include "scenes/sceneflows.h"
 
-#include "app/flowguard.h"
-#include "app/qeventwaiter.h"
-#include "app/userprompt.h"
+#include "core/flowguard.h"
+#include "core/qeventwaiter.h"
+#include "core/userprompt.h"
 #include "device/devmanager.h"
 #include "device/dspdevice.h"
 #include "model/datamanager.h"
@@ -24,8 +24,10 @@ namespace {
 struct FlowRun {
     explicit FlowRun(const char* name) : guard(name), dm(DataManager::instance())
     {
-        if (!guard.acquired())
+        if (!guard.acquired()) {
             qDebug("%s: refused, %s is running", name, FlowGuard::busyName());
+            showFlowBusyNotice();
+        }
     }
     bool started() const { return guard.acquired() && dm; }
     FlowGuard guard;
@@ -45,7 +47,7 @@ int outputCount() { return DevManager::instance()->outputCount(); }
 void refreshAfterLoad(DataManager* dm)
 {
     if (!SceneFlow::reloadParameters(dm))
-        showNotice(ConfigManger::tr("Refresh parameter failed !"), QString(), true);
+        showNotice(SceneFlows::tr("Refresh parameter failed !"), QString(), true);
 }
 
 void traceEnd(const char* signature, int line, DataManager* dm)
@@ -53,9 +55,28 @@ void traceEnd(const char* signature, int line, DataManager* dm)
     qDebug() << signature << line << dm->currentDevice() << dm->getSource();
 }
 
+SceneFlows* g_flows = nullptr;
+
 } // namespace
 
-void ConfigManger::loadDefaultScene()
+SceneFlows* SceneFlows::createInstance(QObject* parent)
+{
+    if (!g_flows)
+        g_flows = new SceneFlows(parent);
+    return g_flows;
+}
+
+SceneFlows* SceneFlows::instance() { return g_flows; }
+
+SceneFlows::SceneFlows(QObject* parent) : QObject(parent) {}
+
+SceneFlows::~SceneFlows()
+{
+    if (g_flows == this)
+        g_flows = nullptr;
+}
+
+void SceneFlows::loadDefaultScene()
 {
     FlowRun run("loadDefaultScene");
     if (!run.started())
@@ -71,7 +92,7 @@ void ConfigManger::loadDefaultScene()
     refreshAfterLoad(dm);
 }
 
-void ConfigManger::saveAsDefaultScene()
+void SceneFlows::saveAsDefaultScene()
 {
     FlowRun run("saveAsDefaultScene");
     if (!run.started())
@@ -86,7 +107,7 @@ void ConfigManger::saveAsDefaultScene()
         showNotice(tr("Failed to save scene %1 as default !").arg(p + 1), QString(), true);
 }
 
-void ConfigManger::delDefaultScene()
+void SceneFlows::delDefaultScene()
 {
     FlowRun run("delDefaultScene");
     if (!run.started())
@@ -101,7 +122,7 @@ void ConfigManger::delDefaultScene()
         showNotice(tr("Delete default sence failed !"), QString(), true);
 }
 
-void ConfigManger::importScene()
+void SceneFlows::importScene()
 {
     DataManager* dm = DataManager::instance();
     if (!dm)
@@ -116,11 +137,11 @@ void ConfigManger::importScene()
         importI8O12SceneToDevice();
 }
 
-void ConfigManger::importI16O16SceneToDevice() { importSceneToDevice(true); }
+void SceneFlows::importI16O16SceneToDevice() { importSceneToDevice(true); }
 
-void ConfigManger::importI8O12SceneToDevice() { importSceneToDevice(false); }
+void SceneFlows::importI8O12SceneToDevice() { importSceneToDevice(false); }
 
-void ConfigManger::importSceneToDevice(bool family16x16)
+void SceneFlows::importSceneToDevice(bool family16x16)
 {
     FlowRun run("importScene");
     if (!run.started())
@@ -160,7 +181,7 @@ void ConfigManger::importSceneToDevice(bool family16x16)
         traceEnd(Q_FUNC_INFO, __LINE__, dm);
 }
 
-void ConfigManger::importSceneWithoutDevice()
+void SceneFlows::importSceneWithoutDevice()
 {
     FlowRun run("importScene");
     if (!run.started())
@@ -190,7 +211,7 @@ void ConfigManger::importSceneWithoutDevice()
         showNotice(tr("Scene file imported failed!"), QString(), true);
 }
 
-void ConfigManger::exportScene()
+void SceneFlows::exportScene()
 {
     FlowRun run("exportScene");
     if (!run.started())
@@ -234,7 +255,7 @@ void ConfigManger::exportScene()
     }
 }
 
-void ConfigManger::importWholeScene()
+void SceneFlows::importWholeScene()
 {
     FlowRun run("importWholeScene");
     if (!run.started())
@@ -279,7 +300,7 @@ void ConfigManger::importWholeScene()
     traceEnd(Q_FUNC_INFO, __LINE__, dm);
 }
 
-void ConfigManger::exportWholeScene()
+void SceneFlows::exportWholeScene()
 {
     FlowRun run("exportWholeScene");
     if (!run.started())

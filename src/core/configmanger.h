@@ -7,11 +7,6 @@
 // The tool's few persistent settings (interface language, EQ mode, delay-group membership
 // of the outputs) and the in-memory debug mode. Every write is synced at once, so the
 // settings survive a crash. One object per process, created by the application manager.
-//
-// The class also carries the scene flows behind the File menu. They are defined in the
-// scenes library; their declarations live in scenes/configmanger_sceneflows.inc, which is
-// pulled into the class below when present, so the scene flows grow without touching this
-// file.
 class ConfigManger : public QObject
 {
     Q_OBJECT
@@ -59,8 +54,4 @@ private:
 
     QSettings m_settings;
     bool m_debugMode = false;
-
-#if __has_include("scenes/configmanger_sceneflows.inc")
-#include "scenes/configmanger_sceneflows.inc"
-#endif
 };
