@@ -43,6 +43,8 @@ constexpr int kQueueWatchMs = 50;
 // there, and how many more before it is asked again.
 constexpr int kReadErrorsBeforeCheck = 3;
 constexpr int kReadErrorsBetweenChecks = 10;
+// How long a load dropped by a read error waits for the removal that usually follows.
+constexpr int kReadErrorReportDelayMs = 1500;
 
 QByteArray defaultSubMix()
 {
@@ -494,6 +496,24 @@ void DSPDevice::doRequestFailed(CmdCode cmd)
         return;
     }
     qDebug("doRequestFailed(): cmd=%#x", unsigned(cmd));
+    if (m_transfer->consecutiveReadErrors() > 0) {
+        // Dropped because the handle stopped reading: usually the amplifier was unplugged,
+        // and its removal follows at once. Only an amplifier still open a moment later is
+        // told about; otherwise the progress notice just goes.
+        const HidDeviceWeak handle = m_handle;
+        QTimer::singleShot(Timing::ms(kReadErrorReportDelayMs), this, [this, cmd, text, handle] {
+            if (m_handle && m_handle == handle.toStrongRef() && !m_upgrading)
+                reportLoadFailure(cmd, text);
+            else if (cmd == CmdReadParams && !m_upgrading)
+                closeNotice();
+        });
+        return;
+    }
+    reportLoadFailure(cmd, text);
+}
+
+void DSPDevice::reportLoadFailure(CmdCode cmd, const QString& text)
+{
     m_paramLoaded = false;
     closeNotice();
     showNotice(text, QString(), true);

@@ -260,6 +260,7 @@ private:
     void setMicLevel(int word, float dB);
     void setMicFilterWord(int f, int index, float value);
     void failQueuedCommands();
+    void reportLoadFailure(CmdCode cmd, const QString& text);
 
     QByteArray m_subMix;
     QByteArray m_devInfo;

@@ -459,9 +459,10 @@ void DataTransfer::doReadError()
             unattended.append(req->cmds.first());
     if (!m_live.isEmpty())
         cancelAll();
+    ++m_readErrors;
     for (CmdCode cmd : std::as_const(unattended))
         emit requestFailed(cmd);
-    emit readFailing(++m_readErrors);
+    emit readFailing(m_readErrors);
 }
 
 void DataTransfer::setDevice(const HidDevicePtr& dev)

@@ -161,6 +161,8 @@ public:
     void setDevice(const HidDevicePtr& dev);
     // Product ID of the reader's current device, 0 when none or closed.
     quint32 productId() const;
+    // Read errors in a row on the current device (0 after any packet).
+    int consecutiveReadErrors() const { return m_readErrors; }
 
     // Builds one packet (Packet::build) and hands it to writeData. False when size > 48.
     bool sendCmd(CmdCode cmd, const void* data, int size);

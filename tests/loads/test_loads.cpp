@@ -209,9 +209,10 @@ TEST_F(LoadTest, AnUnplugDuringTheLoadClosesItsProgressNotice)
     ASSERT_TRUE(TestEnv::waitFor([&] { return loadPrompt.lastIndexOf(QStringLiteral("show:Loading ... ")) >= 0; }, 20000));
     amp->unplug();
     ASSERT_TRUE(TestEnv::waitFor([&] { return !dev16->isOpen(); }, 20000));
-    ASSERT_FALSE(loadPrompt.events.isEmpty());
     const int progress = loadPrompt.lastIndexOf(QStringLiteral("show:Loading ... "));
-    const int close = loadPrompt.lastIndexOf(QStringLiteral("close"));
-    EXPECT_GT(close, progress);
+    EXPECT_TRUE(TestEnv::waitFor([&] { return loadPrompt.lastIndexOf(QStringLiteral("close")) > progress; }, 5000));
+    // An unplug is not reported as a failed load.
+    QTest::qWait(Timing::ms(3000));
+    EXPECT_LT(loadPrompt.lastIndexOf(QStringLiteral("show:") + kParamsFailed), 0);
     EXPECT_EQ(indicator(), QStringLiteral("DEVICE DISCONNECTED"));
 }
