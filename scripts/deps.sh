@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-apps fonts-noto-cjk xdotool
-  librsvg2-bin file desktop-file-utils appstream lintian
+  librsvg2-bin file desktop-file-utils appstream lintian imagemagick
 )
 
 missing=()

@@ -93,6 +93,18 @@ void StandinBackend::setHotplugCallback(HotplugCallback cb)
     }
 }
 
+bool StandinBackend::enumerate(unsigned short vendorId, std::vector<unsigned short>& productIds)
+{
+    productIds.clear();
+    std::lock_guard<std::mutex> lk(m_mutex);
+    for (Entry& e : m_amps) {
+        unsigned short vid = 0, pid = 0;
+        if (standinPlugged(e.core.lock(), &vid, &pid) && vid == vendorId)
+            productIds.push_back(pid);
+    }
+    return true;
+}
+
 int StandinBackend::openCount() const
 {
     std::lock_guard<std::mutex> lk(m_mutex);

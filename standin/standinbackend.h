@@ -31,6 +31,9 @@ public:
 
     std::unique_ptr<HidConnection> open(unsigned short vendorId, unsigned short productId) override;
     void setHotplugCallback(HotplugCallback cb) override;
+    bool reportsHotplug() const override { return true; }
+    // The plugged amplifiers of this vendor.
+    bool enumerate(unsigned short vendorId, std::vector<unsigned short>& productIds) override;
 
     int openCount() const;      // successful opens so far
 

@@ -78,6 +78,20 @@ bool InstanceGuard::otherInstanceAnswers(int ms)
     return connected;
 }
 
+bool InstanceGuard::acquireLock()
+{
+    if (!m_lock) {
+        m_lock = std::make_unique<QLockFile>(m_lockName);
+        // Only a dead owner makes the lock stale, never its age.
+        m_lock->setStaleLockTime(0);
+    }
+    if (m_lock->isLocked())
+        return true;
+    const bool locked = m_lock->tryLock(0);
+    m_heldElsewhere = !locked && m_lock->error() == QLockFile::LockFailedError;
+    return locked;
+}
+
 bool InstanceGuard::listen()
 {
     if (!m_server) {
@@ -88,12 +102,7 @@ bool InstanceGuard::listen()
     if (m_server->isListening())
         return true;
 
-    if (!m_lock) {
-        m_lock = std::make_unique<QLockFile>(m_lockName);
-        // Only a dead owner makes the lock stale, never its age.
-        m_lock->setStaleLockTime(0);
-    }
-    if (!m_lock->isLocked() && !m_lock->tryLock(0)) {
+    if (!acquireLock()) {
         qWarning("InstanceGuard: %s is held by a running instance that did not answer",
                  qPrintable(m_lockName));
     }

@@ -38,6 +38,13 @@ public:
     // instance holds the lock (it did not answer in time), nothing is removed.
     bool listen();
 
+    // Takes the per-user lock when nobody else holds it (a lock whose owner is gone is
+    // taken over). True when this guard holds it now.
+    bool acquireLock();
+    // True when the last attempt to take the lock found it held by a live process: an
+    // instance is running even if it did not answer.
+    bool lockHeldElsewhere() const { return m_heldElsewhere; }
+
     // The server once listen() was tried (it may not be listening), else null.
     QLocalServer* server() const { return m_server; }
     bool holdsLock() const { return m_lock && m_lock->isLocked(); }
@@ -50,4 +57,5 @@ private:
     QString m_lockName;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
+    bool m_heldElsewhere = false;
 };

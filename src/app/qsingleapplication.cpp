@@ -15,7 +15,10 @@ QSingleApplication::QSingleApplication(int& argc, char** argv)
     // The guard is created for the question too; a second instance drops it at once and
     // never listens or takes the lock.
     auto* guard = new InstanceGuard(applicationName(), QString(), this);
-    if (guard->otherInstanceAnswers(500)) {
+    // An instance that holds the per-user lock runs even when it did not answer in time
+    // (busy, or its socket was removed): this start warns and quits all the same, so two
+    // instances never compete for one amplifier.
+    if (guard->otherInstanceAnswers(500) || (!guard->acquireLock() && guard->lockHeldElsewhere())) {
         m_running = true;
         delete guard;
         return;
@@ -34,11 +37,16 @@ void QSingleApplication::newLocalConnection()
         while (QLocalSocket* s = m_guard->server()->nextPendingConnection())
             delete s;
     }
-    if (m_mainWindow) {
-        m_mainWindow->showNormal();
-        m_mainWindow->raise();
-        m_mainWindow->activateWindow();
-    }
+    QWidget* front = nullptr;
+    if (m_startWindow && m_startWindow->isVisible())
+        front = m_startWindow;
+    else if (m_mainWindow && m_mainWindow->isVisible())   // minimized counts as shown
+        front = m_mainWindow;
+    if (!front)
+        return;
+    front->showNormal();
+    front->raise();
+    front->activateWindow();
 }
 
 void QSingleApplication::doFocusChanged(QWidget* old, QWidget* now)

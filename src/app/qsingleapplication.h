@@ -22,9 +22,13 @@ public:
     // True when another instance was running at construction.
     bool isRunning() const { return m_running; }
 
-    // The window to bring to the front when another start knocks.
+    // The windows a later start brings to the front: the start panel while it is visible,
+    // otherwise the main window, but only once the program has shown it (a hidden main
+    // window has not passed the start panel or the model check yet and stays hidden).
     void setMainWindow(QWidget* window) { m_mainWindow = window; }
     QWidget* mainWindow() const { return m_mainWindow; }
+    void setStartWindow(QWidget* window) { m_startWindow = window; }
+    QWidget* startWindow() const { return m_startWindow; }
 
     // The channel of the first instance (null in a second instance).
     InstanceGuard* guard() const { return m_guard; }
@@ -37,4 +41,5 @@ private:
     InstanceGuard* m_guard = nullptr;
     bool m_running = false;
     QPointer<QWidget> m_mainWindow;
+    QPointer<QWidget> m_startWindow;
 };

@@ -130,11 +130,9 @@ SysManager::SysManager(QObject* parent)
     new I8O12Param(watcher, this);
     new I16O16Param(watcher, this);
 
-    // 8. DataManager, parent this; its setEQType is connected to
-    //    ConfigManger::eqTypeLoaded.
-    DataManager* dataManager = DataManager::createInstance(this);
-    connect(ConfigManger::instance(), &ConfigManger::eqTypeLoaded, dataManager,
-            &DataManager::setEQType, Qt::DirectConnection);
+    // 8. DataManager, parent this; it connects its setEQType to ConfigManger::eqTypeLoaded
+    //    itself (once).
+    DataManager::createInstance(this);
 
     // 12. Translator for the stored language. Installed before any window exists, so the
     //     start panel comes up in its language and no window is translated twice.
@@ -144,6 +142,8 @@ SysManager::SysManager(QObject* parent)
     //     needed to see it; it is built as soon as the panel has been painted, or at once
     //     when it is asked for earlier.
     StartPanel* panel = StartPanel::instance();
+    if (auto* app = qobject_cast<QSingleApplication*>(QCoreApplication::instance()))
+        app->setStartWindow(panel);
     panel->installEventFilter(this);
     QTimer::singleShot(kMainWindowLatestMs, this, &SysManager::buildMainWindow);
 

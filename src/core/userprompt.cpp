@@ -1,5 +1,7 @@
 #include "core/userprompt.h"
 
+#include <QCoreApplication>
+
 namespace {
 UserPrompt* g_prompt = nullptr;
 }
@@ -35,4 +37,11 @@ void closeNoticeAfter(int ms)
 bool askQuestion(const QString& text)
 {
     return g_prompt ? g_prompt->askQuestion(text) : false;
+}
+
+void showFlowBusyNotice()
+{
+    showNotice(QCoreApplication::translate("UserPrompt",
+                                           "Another operation is still running. Please try again when it has finished."),
+               QString(), true);
 }

@@ -61,6 +61,8 @@ void showNotice(const QString& text, const QString& title = QString(), bool with
 void closeNotice();
 void closeNoticeAfter(int ms);
 bool askQuestion(const QString& text);
+// Tells the user that a flow did not start because another one is still running.
+void showFlowBusyNotice();
 // The scene dialogs of the installed prompt; -1 / empty without one.
 inline int chooseScenePosition(const QString& title, int mode)
 {

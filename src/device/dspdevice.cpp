@@ -34,9 +34,19 @@ constexpr int kQueueEventType = 1002;
 constexpr int kDevInfoDelayMs = 2000;
 constexpr int kLoadDelayMs = 500;
 constexpr int kQueueReloadMs = 1000;
+// Resend time of the small background reads (device information, product model, sub mix):
+// an answer that never comes fails them after three sends instead of leaving them pending
+// for ever.
+constexpr int kSmallReadTimeoutMs = 1000;
 // How often a command in flight is checked for having been dropped by the engine
 // (cancelled, out of reloads, device gone).
 constexpr int kQueueWatchMs = 50;
+// Consecutive read errors after which the watcher is asked whether the amplifier is still
+// there, and how many more before it is asked again.
+constexpr int kReadErrorsBeforeCheck = 3;
+constexpr int kReadErrorsBetweenChecks = 10;
+// How long a load dropped by a read error waits for the removal that usually follows.
+constexpr int kReadErrorReportDelayMs = 1500;
 
 QByteArray defaultSubMix()
 {
@@ -252,6 +262,13 @@ DSPDevice::DSPDevice(QObject* parent)
     connect(m_devInfoTimer, &QTimer::timeout, this, &DSPDevice::loadDevInfo);
     connect(m_upgradeTimer, &QTimer::timeout, this, &DSPDevice::doUpgradeTimeout);
     connect(m_queueWatch, &QTimer::timeout, this, [this] { CommandQueue::checkInFlight(this); });
+    connect(m_transfer, &DataTransfer::requestFailed, this, &DSPDevice::doRequestFailed);
+    connect(m_transfer, &DataTransfer::readFailing, this, &DSPDevice::doReadFailing);
+    // First receiver of dspParamLoaded(), so every later one already sees the new state.
+    connect(this, &DSPDevice::dspParamLoaded, this, [this] {
+        if (m_handlingLoadReply)
+            m_paramLoaded = true;
+    });
 
     DevManager* mgr = DevManager::instance();
     connect(this, &DSPDevice::devInfoLoaded, mgr, &DevManager::doDevInfoLoaded);
@@ -275,6 +292,8 @@ void DSPDevice::attachWatcher(HidWatcher* watcher, bool family16x16)
 {
     if (!watcher)
         return;
+    m_watcher = watcher;
+    m_watcherFamily16x16 = family16x16;
     if (family16x16) {
         connect(watcher, &HidWatcher::i16o16DevConnected, this, &DSPDevice::connectDevice, Qt::QueuedConnection);
         connect(watcher, &HidWatcher::i16o16DevRemoved, this, &DSPDevice::closeDevice, Qt::QueuedConnection);
@@ -308,6 +327,8 @@ void DSPDevice::doOpenFinished(bool opened, HidOpenError why)
     }
     m_accessDenied = false;
     m_handle = dev;
+    m_paramLoaded = false;
+    m_devInfoReadSinceOpen = false;
     if (!m_upgrading)
         closeNotice();
     m_transfer->setDevice(m_handle);
@@ -322,7 +343,12 @@ void DSPDevice::closeDevice()
     m_opening.reset();
     m_accessDenied = false;
     m_devInfoTimer->stop();
+    m_paramLoaded = false;
+    m_devInfoReadSinceOpen = false;
     if (m_handle) {
+        // A load that was running ends here: its progress notice must not stay up.
+        if (!m_upgrading && m_transfer->pending(CmdReadParams))
+            closeNotice();
         cancelAllRequests();
         qDebug() << Q_FUNC_INFO << "product" << Qt::hex << m_handle->productId();
         m_handle.reset();
@@ -387,7 +413,7 @@ void DSPDevice::loadDevInfo()
     if (m_upgrading || !m_handle)
         return;
     cancelAllRequests();
-    m_transfer->readBlock(CmdReadDevInfo, kDevInfoSize, nullptr, false, 0);
+    m_transfer->readBlock(CmdReadDevInfo, kDevInfoSize, nullptr, false, kSmallReadTimeoutMs);
 }
 
 void DSPDevice::loadProuctModel()
@@ -396,14 +422,14 @@ void DSPDevice::loadProuctModel()
         return;
     // Replaces only an earlier model request; a user's command in flight goes on.
     m_transfer->cancel(CmdReadProductModel);
-    m_transfer->readBlock(CmdReadProductModel, kProductModelSize, nullptr, false, 0);
+    m_transfer->readBlock(CmdReadProductModel, kProductModelSize, nullptr, false, kSmallReadTimeoutMs);
 }
 
 void DSPDevice::loadSubChnMix()
 {
     if (m_upgrading || !m_handle)
         return;
-    m_transfer->readBlock(CmdReadSubMix, kSubMixSize, nullptr, true, 0);
+    m_transfer->readBlock(CmdReadSubMix, kSubMixSize, nullptr, true, kSmallReadTimeoutMs);
 }
 
 void DSPDevice::loadDspConfigs() { loadParams(); }
@@ -423,6 +449,7 @@ void DSPDevice::acceptDevInfo(const UCharBuffer& dat)
     const quint16 mark = qFromLittleEndian<quint16>(dat.constData() + 2);
     if (mark == 0x0100) {
         m_devInfoLoaded = true;
+        m_devInfoReadSinceOpen = true;
         DevManager* mgr = DevManager::instance();
         mgr->setCurrentDevice(this);
         mgr->setDevInfo(m_devInfo);
@@ -457,7 +484,7 @@ void DSPDevice::doDataRecieved(CmdCode cmd, UCharBuffer dat, quint32 PID)
         if (dat.size() == 4) {
             const quint32 n = leWord(dat, 0);
             if (n >= 1 && n <= quint32(kSubMixSize / 4))
-                m_transfer->readBlock(CmdReadSubMix, int(n) * 4, nullptr, true, 0);
+                m_transfer->readBlock(CmdReadSubMix, int(n) * 4, nullptr, true, kSmallReadTimeoutMs);
         } else if (dat.size() == kSubMixSize) {
             m_subMix = dat;
             m_subMix.detach();
@@ -468,7 +495,12 @@ void DSPDevice::doDataRecieved(CmdCode cmd, UCharBuffer dat, quint32 PID)
     default:
         break;
     }
+    // Replies handled in a nested loop of this one (the device block reads a scene) keep
+    // the flag as it was.
+    const bool wasLoadReply = m_handlingLoadReply;
+    m_handlingLoadReply = cmd == CmdReadParams || cmd == CmdReadDeviceBlock;
     handleReply(cmd, dat);
+    m_handlingLoadReply = wasLoadReply;
 }
 
 void DSPDevice::doProgressChanged(CmdCode cmd, int cur, int total, quint32 PID)
@@ -490,6 +522,82 @@ void DSPDevice::doCmdSendError(CmdCode cmd)
 }
 
 void DSPDevice::queuedCommandFailed(CmdCode, const QByteArray&) {}
+
+// A background load that nobody waits for has failed: the progress notice goes, the user is
+// told what failed and how to retry, and the values no longer count as the amplifier's.
+void DSPDevice::doRequestFailed(CmdCode cmd)
+{
+    if (m_upgrading)
+        return;
+    QString text;
+    switch (cmd) {
+    case CmdReadDevInfo:
+        text = tr("Reading the device information failed. Check the USB connection, then choose "
+                  "Reload in the File menu.");
+        break;
+    case CmdReadParams:
+    case CmdReadDeviceBlock:
+        text = tr("Loading the parameters failed. Check the USB connection, then choose Reload in "
+                  "the File menu.");
+        break;
+    case CmdReadSubMix:
+        text = tr("Loading the sub mix and microphone settings failed. Check the USB connection, then "
+                  "choose Reload in the File menu.");
+        break;
+    case CmdReadProductModel:
+        text = tr("Reading the product model failed. Check the USB connection, then choose Reload in "
+                  "the File menu.");
+        break;
+    default:
+        return;
+    }
+    qDebug("doRequestFailed(): cmd=%#x", unsigned(cmd));
+    if (m_transfer->consecutiveReadErrors() > 0) {
+        // Dropped because the handle stopped reading: usually the amplifier was unplugged,
+        // and its removal follows at once. Only an amplifier still open a moment later is
+        // told about; otherwise the progress notice just goes.
+        const HidDeviceWeak handle = m_handle;
+        QTimer::singleShot(Timing::ms(kReadErrorReportDelayMs), this, [this, cmd, text, handle] {
+            if (m_handle && m_handle == handle.toStrongRef() && !m_upgrading)
+                reportLoadFailure(cmd, text);
+            else if (cmd == CmdReadParams && !m_upgrading)
+                closeNotice();
+        });
+        return;
+    }
+    reportLoadFailure(cmd, text);
+}
+
+void DSPDevice::reportLoadFailure(CmdCode cmd, const QString& text)
+{
+    m_paramLoaded = false;
+    closeNotice();
+    showNotice(text, QString(), true);
+    emit loadFailed(cmd);
+}
+
+// Reads that keep failing: a handle whose device has gone. Where removal notices do not
+// arrive, the watcher finds out whether the amplifier is still there.
+void DSPDevice::doReadFailing(int consecutive)
+{
+    if (!m_handle || !m_watcher || consecutive < kReadErrorsBeforeCheck)
+        return;
+    if ((consecutive - kReadErrorsBeforeCheck) % kReadErrorsBetweenChecks == 0)
+        m_watcher->verifyPresence(m_watcherFamily16x16);
+}
+
+bool DSPDevice::reload()
+{
+    if (m_upgrading || !isOpen())
+        return false;
+    if (!m_devInfoReadSinceOpen) {
+        m_devInfoTimer->stop();
+        loadDevInfo();
+    } else {
+        loadDspConfigs();
+    }
+    return true;
+}
 
 // ---- command queue ----------------------------------------------------------------------------
 
@@ -736,8 +844,10 @@ bool DSPDevice::writeSceneSingle(const char* buf, int len, int pos)
 bool DSPDevice::runFactoryReset()
 {
     FlowGuard guard("factoryReset");
-    if (!guard.acquired())
-        return false;   // another long flow is running on this device
+    if (!guard.acquired()) {
+        showFlowBusyNotice();   // another long flow is running on this device
+        return false;
+    }
     if (!askQuestion(tr("The device will be restored to the factory settings and all configurations will be "
                         "erased. Do you want to continue?")))
         return false;

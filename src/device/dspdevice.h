@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class DataTransfer;
@@ -29,6 +30,9 @@ public:
     static constexpr int kSubMixSize = 208;
     static constexpr int kDevInfoSize = 28;
     static constexpr int kProductModelSize = 32;
+    // The largest firmware file either upgrade accepts; far above any real image, and small
+    // enough that every byte length and word count of the upload fits an int.
+    static constexpr qint64 kMaxFirmwareFileSize = 16 * 1024 * 1024;
 
     explicit DSPDevice(QObject* parent = nullptr);
     ~DSPDevice() override;
@@ -88,6 +92,15 @@ public:
     // The family's load of the parameter image is under way (it ends in dspParamLoaded()
     // or fails without it).
     virtual bool isLoading() const;
+    // True while the parameter image holds what the open amplifier sent: set by a
+    // completed parameter load, cleared when the handle opens or closes and when any
+    // background request (device information, parameters, device block, sub mix, product
+    // model) fails. Editing and the connected indicator depend on it.
+    bool isParamLoaded() const { return m_paramLoaded; }
+    // Starts the loads of the open amplifier again: the device information when it has
+    // not been read since the handle opened, the parameter image otherwise (the sub mix
+    // and the product model follow it). False when no amplifier is open or an upgrade runs.
+    bool reload();
     DataTransfer* transfer() const { return m_transfer; }
     // Queued commands of this object not yet finished (for diagnostics and tests).
     int queuedCount() const;
@@ -182,6 +195,8 @@ signals:
     void micLoaded();
     void micChanged();
     void micEQChanged(int index);
+    // A background request failed (the user has been told); isParamLoaded() is false now.
+    void loadFailed(CmdCode cmd);
 
 public slots:
     void loadDspConfigs();
@@ -201,6 +216,8 @@ private slots:
     void doUpgradeTimeout();
     void doCmdSendError(CmdCode cmd);
     void doOpenFinished(bool opened, HidOpenError why);
+    void doRequestFailed(CmdCode cmd);
+    void doReadFailing(int consecutive);
 
 protected:
     // The family's steps behind connectDevice(), loadDspConfigs(), the reply and progress
@@ -257,6 +274,7 @@ private:
     void setMicFilterWord(int f, int index, float value);
     void failQueuedCommands();
     void setAccessDenied(bool denied);
+    void reportLoadFailure(CmdCode cmd, const QString& text);
 
     QByteArray m_subMix;
     QByteArray m_devInfo;
@@ -270,4 +288,9 @@ private:
     HidOpener* m_opener = nullptr;
     HidDevicePtr m_opening;      // the handle the running open attempts work on
     bool m_accessDenied = false;
+    bool m_paramLoaded = false;
+    bool m_devInfoReadSinceOpen = false;
+    bool m_handlingLoadReply = false;
+    QPointer<HidWatcher> m_watcher;
+    bool m_watcherFamily16x16 = false;
 };

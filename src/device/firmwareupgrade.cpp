@@ -68,12 +68,22 @@ QByteArray upgradeRecord(quint32 tag, quint32 size, quint32 sum)
 
 QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
-QByteArray readWhole(const QString& path)
+// The whole file, or nothing when it cannot be opened or is larger than the limit (checked
+// before anything is read; a file that grows meanwhile is refused too).
+QByteArray readWhole(const QString& path, bool* tooLarge)
 {
+    *tooLarge = false;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray();
-    return f.readAll();
+    if (f.size() > DSPDevice::kMaxFirmwareFileSize) {
+        qDebug() << "firmware file too large:" << path << f.size();
+        *tooLarge = true;
+        return QByteArray();
+    }
+    const QByteArray data = f.read(DSPDevice::kMaxFirmwareFileSize + 1);
+    *tooLarge = data.size() > DSPDevice::kMaxFirmwareFileSize;
+    return *tooLarge ? QByteArray() : data;
 }
 } // namespace
 
@@ -111,8 +121,10 @@ bool DSPDevice::enterBootLoader(CmdCode enter, CmdCode ready, bool resetNoticeWi
 bool DSPDevice::runLocalUpgrade()
 {
     FlowGuard guard("firmwareUpgrde");
-    if (!guard.acquired())
-        return false;   // another long flow is running on this device
+    if (!guard.acquired()) {
+        showFlowBusyNotice();   // another long flow is running on this device
+        return false;
+    }
     UserPrompt* prompt = UserPrompt::instance();
     const QString path = prompt ? prompt->openFileName(tr("Select a upgrade file ..."), QString(), QStringLiteral("*.bin"))
                                 : QString();
@@ -126,7 +138,8 @@ bool DSPDevice::runLocalUpgrade()
         if (!askQuestion(tr("Invaid package ! continue?")))
             return false;
     }
-    const QByteArray app = readWhole(path);
+    bool tooLarge = false;
+    const QByteArray app = readWhole(path, &tooLarge);
     if (app.isEmpty()) {
         showNotice(tr("Invaid package ! Please select the correct upgrade file"));
         return false;
@@ -189,8 +202,10 @@ bool DSPDevice::runLocalUpgrade()
 bool DSPDevice::runRemoteUpgrade()
 {
     FlowGuard guard("remoteFirmwareUpgrade");
-    if (!guard.acquired())
-        return false;   // another long flow is running on this device
+    if (!guard.acquired()) {
+        showFlowBusyNotice();   // another long flow is running on this device
+        return false;
+    }
     UserPrompt* prompt = UserPrompt::instance();
     const QString path = prompt ? prompt->openFileName(tr("Select a Remote upgrade file ..."), QString(), QString())
                                 : QString();
@@ -201,7 +216,12 @@ bool DSPDevice::runRemoteUpgrade()
         showNotice(tr("Invaid package ! Please select the correct upgrade file"));
         return false;
     }
-    const QByteArray app = readWhole(path);
+    bool tooLarge = false;
+    const QByteArray app = readWhole(path, &tooLarge);
+    if (tooLarge) {
+        showNotice(tr("Invaid package ! Please select the correct upgrade file"));
+        return false;
+    }
     if (app.isEmpty()) {
         showNotice(QStringLiteral("Null package !"));
         return false;

@@ -78,14 +78,19 @@ OutputChannel* DataManager::channel(int index) const
 
 void DataManager::setSelectedChannel(OutputChannel* pChn)
 {
+    // Only one of our own channels can be selected: every edit goes through it.
+    if (!pChn || !m_channels.contains(pChn)) {
+        qDebug() << Q_FUNC_INFO << "refused a channel that is not one of ours";
+        return;
+    }
     if (pChn == m_selectedChannel)
         return;
     m_selectedChannel = pChn;
     emit selectedChannelChanged(pChn);
-    if (pChn && m_eqChannels.contains(pChn))
+    if (m_eqChannels.contains(pChn))
         setEQChannels(m_eqChannels);  // moves the selected channel to the end
     else
-        setEQChannels(pChn ? QList<OutputChannel*>{pChn} : QList<OutputChannel*>{});
+        setEQChannels(QList<OutputChannel*>{pChn});
 }
 
 void DataManager::selectChannel(int index)

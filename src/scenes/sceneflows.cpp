@@ -24,8 +24,10 @@ namespace {
 struct FlowRun {
     explicit FlowRun(const char* name) : guard(name), dm(DataManager::instance())
     {
-        if (!guard.acquired())
+        if (!guard.acquired()) {
             qDebug("%s: refused, %s is running", name, FlowGuard::busyName());
+            showFlowBusyNotice();
+        }
     }
     bool started() const { return guard.acquired() && dm; }
     FlowGuard guard;

@@ -9,6 +9,7 @@
 #include "ui/titlebar.h"
 #include "ui/wndtitlebar.h"
 #include "ui/startpanel.h"
+#include "widgets/msgbox.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -89,6 +91,9 @@ MainWindow::MainWindow(MainPanel* panel, QWidget* parent)
         if (DSPDevice* dev = manager->device(family)) {
             connect(dev, &DSPDevice::dspParamLoaded, m_panel, &MainPanel::syncDisplay);
             connect(dev, &DSPDevice::dspParamLoaded, this, &MainWindow::doDspParamLoaded);
+            // Values that are not (or no longer) the amplifier's are not edited.
+            connect(dev, &DSPDevice::loadFailed, this, &MainWindow::doLoadStateChanged);
+            connect(dev, &DSPDevice::connectStateChanged, this, &MainWindow::doLoadStateChanged);
         }
     }
     connect(manager, &DevManager::DspDevChanged, this, &MainWindow::doDspDevChanged);
@@ -159,8 +164,21 @@ void MainWindow::setSurfaceEnabled(bool enabled)
     m_titleBar->titleBar()->setControlsEnabled(enabled);
 }
 
+void MainWindow::doLoadStateChanged()
+{
+    DSPDevice* dev = currentDevice();
+    if (dev && dev->isOpen() && !dev->isParamLoaded())
+        setSurfaceEnabled(false);
+}
+
 void MainWindow::updateVersion()
 {
+    // An open amplifier whose values have not been loaded (or whose load failed): nothing
+    // is edited until a load succeeds.
+    if (DSPDevice* open = currentDevice(); open && open->isOpen() && !open->isParamLoaded()) {
+        setSurfaceEnabled(false);
+        return;
+    }
     ConfigManger* cfg = ConfigManger::instance();
     if (cfg && cfg->debugMode()) {
         setSurfaceEnabled(true);
@@ -208,8 +226,10 @@ bool MainWindow::confirmClose()
     if (!(dev && dev->productId() == 0x0102 && dev->isModified()))
         return true;
     FlowGuard guard("saveOnClose");
-    if (!guard.acquired())
+    if (!guard.acquired()) {
+        showFlowBusyNotice();
         return false;
+    }
     const int pos = chooseScenePosition(tr("Save to scene ..."), 1);
     if (pos >= 0)
         return dev->saveCurrentToScene(pos);
@@ -250,6 +270,17 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::setScreenshotPath(const QString& path) { screenshotPath() = path; }
 
+QString MainWindow::stateReport() const
+{
+    const auto* indicator = findChild<QPushButton*>(QStringLiteral("DeviceState"));
+    QString notice = QStringLiteral("none");
+    if (MsgBox* box = MsgBox::current(); box && box->window()->isVisible())
+        notice = box->text();
+    return QStringLiteral("indicator=%1; surface=%2; notice=%3")
+        .arg(indicator ? indicator->text() : QString(),
+             m_panel->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"), notice);
+}
+
 // With a screenshot path set, the window writes a picture of itself to that file a moment
 // after the first parameter load and ends the program (for end-to-end checks).
 void MainWindow::scheduleScreenshot()
@@ -259,6 +290,7 @@ void MainWindow::scheduleScreenshot()
         return;
     m_screenshotDone = true;
     QTimer::singleShot(1500, this, [this, path] {
+        fprintf(stderr, "tavo: state: %s\n", qPrintable(stateReport()));
         const bool ok = isVisible() && grab().save(path, "PNG");
         fprintf(stderr, "tavo: main window %s, screenshot %s: %s\n",
                 isVisible() ? "shown" : "hidden", qPrintable(path), ok ? "written" : "failed");

@@ -41,6 +41,10 @@ public:
 
     static const QList<quint32>& supportedProductCodes();
 
+    // What the user sees, in one line for end-to-end checks:
+    // "indicator=<text>; surface=<enabled|disabled>; notice=<text of the open notice box|none>".
+    QString stateReport() const;
+
 signals:
     void currentPageChanged(int pageType);
     // Ratios of the new size (width / 1169, height / 750, the smaller); the application
@@ -54,6 +58,9 @@ public slots:
     // The device manager's DspDevChanged(): the model check, waiting for the parameter
     // image when an amplifier that has not reported its model yet is connected.
     void doDspDevChanged();
+    // A device opened, closed or failed a load: the surface goes off while an open
+    // amplifier's values are not loaded.
+    void doLoadStateChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -167,9 +167,14 @@ void ReadWriteOptionBox::doPosBtnClicked()
 
 void ReadWriteOptionBox::updateSceneCount()
 {
+    // A model with fewer positions hides the rest, but never the position the user has
+    // checked or the one that is loaded: those stay reachable and visible.
     const int k = DevManager::instance()->sceneCount();
+    const DataManager* dm = DataManager::instance();
+    const int loaded = dm ? dm->loadedScene() : -1;
+    const int checked = m_pGroup->checkedId();
     for (int i = 0; i < m_posBtns.size(); ++i)
-        m_posBtns.at(i)->setVisible(i < k);
+        m_posBtns.at(i)->setVisible(i < k || i == checked || i == loaded);
 }
 
 void ReadWriteOptionBox::doBtnClicked()
@@ -187,6 +192,7 @@ void ReadWriteOptionBox::doBtnClicked()
     FlowGuard guard("ReadWriteOptionBox");
     if (!guard.acquired()) {
         qDebug("ReadWriteOptionBox: refused, %s is running", FlowGuard::busyName());
+        showFlowBusyNotice();
         return;
     }
     if (from == m_pWriteBtn)

@@ -1,6 +1,7 @@
 #include "ui/titlebar.h"
 
 #include "core/configmanger.h"
+#include "core/flowguard.h"
 #include "device/devmanager.h"
 #include "device/dspdevice.h"
 #include "model/datamanager.h"
@@ -129,6 +130,7 @@ TitleBar::TitleBar(QWidget* parent)
             connect(dev, &DSPDevice::connectStateChanged, this, &TitleBar::updateConnectState);
             connect(dev, &DSPDevice::dspParamLoaded, this, &TitleBar::updatePriortyText);
             connect(dev, &DSPDevice::dspParamLoaded, this, &TitleBar::doDspParamLoaded);
+            connect(dev, &DSPDevice::loadFailed, this, &TitleBar::updateConnectState);
         }
     }
     connect(manager, &DevManager::DspDevChanged, this, &TitleBar::updatePriortyText);
@@ -225,6 +227,9 @@ QMenu* TitleBar::buildFileMenu(QWidget* parent)
     chinese->setChecked(lang == 1);
     menu->addSeparator();
 
+    QAction* reload = menu->addAction(tr("Reload"), this, &TitleBar::reloadParams);
+    reload->setObjectName(QStringLiteral("ReloadAction"));
+    reload->setEnabled(openDevice() && !FlowGuard::isBusy());
     menu->addAction(tr("Firmware Upgrade"), this, &TitleBar::firmwareUpgrade);
     menu->addAction(tr("Remote Firmware Upgrade"), this, &TitleBar::remoteFirmwareUpgrade);
     if (m_menuLimited)
@@ -278,6 +283,25 @@ void TitleBar::switchLanguage(int lang)
 
 void TitleBar::switchToEnglish() { switchLanguage(0); }
 void TitleBar::switchToChinese() { switchLanguage(1); }
+
+DSPDevice* TitleBar::openDevice()
+{
+    DevManager* manager = DevManager::instance();
+    for (int family : {1, 0}) {
+        DSPDevice* dev = manager->device(family);
+        if (dev && dev->isOpen())
+            return dev;
+    }
+    return nullptr;
+}
+
+void TitleBar::reloadParams()
+{
+    if (FlowGuard::isBusy())
+        return;  // a flow is moving data on the device; it reloads by itself where needed
+    if (DSPDevice* dev = openDevice())
+        dev->reload();
+}
 
 void TitleBar::firmwareUpgrade()
 {
@@ -351,7 +375,8 @@ void TitleBar::updateRemoteChecks()
 void TitleBar::updateConnectState()
 {
     DSPDevice* dev = currentDevice();
-    showConnectState(dev && dev->isOpen());
+    // Connected means: open, and the values shown are the ones it sent.
+    showConnectState(dev && dev->isOpen() && dev->isParamLoaded());
 }
 
 void TitleBar::showConnectState(bool connected)
@@ -443,7 +468,7 @@ void TitleBar::setControlsEnabled(bool enabled)
 {
     m_file->setEnabled(true);
     DSPDevice* dev = currentDevice();
-    showConnectState(enabled && dev && dev->isOpen());
+    showConnectState(enabled && dev && dev->isOpen() && dev->isParamLoaded());
     for (QWidget* w : {static_cast<QWidget*>(m_help), static_cast<QWidget*>(m_home),
                        static_cast<QWidget*>(m_delay), static_cast<QWidget*>(m_input),
                        static_cast<QWidget*>(m_rta)})

@@ -7,6 +7,7 @@
 
 #include "ui/submixpanel.h"
 
+class DSPDevice;
 class KeepOpenMenu;
 class QButtonGroup;
 class QComboBox;
@@ -45,6 +46,8 @@ public:
     static void setLanguageSwitcher(std::function<void(int)> switcher);
 
     static const QList<quint32>& subMixProductCodes();
+    // The device object whose amplifier is open (at most one is), or null.
+    static DSPDevice* openDevice();
 
 signals:
     void currentPageChanged(int pageType);
@@ -55,6 +58,8 @@ public slots:
     void switchToChinese();
     void firmwareUpgrade();
     void remoteFirmwareUpgrade();
+    // "Reload": the open amplifier's values are read again.
+    void reloadParams();
     void factoryReset();
     void loadDefaultScene();
     void saveAsDefaultScene();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <limits>
 
 #ifdef Q_OS_LINUX
 #include <sys/prctl.h>
@@ -278,6 +279,11 @@ bool DataTransfer::transact(const QList<CmdCode>& cmds, const UCharBuffer& sendD
 
     if (length < 0)
         length = 0;
+    // The buffer holds whole words: its size in bytes must stay an int.
+    if (length > std::numeric_limits<int>::max() - 3) {
+        qDebug("transact(): length %d too large", length);
+        return false;
+    }
     ReqInfo* req = new ReqInfo(timeout);
     req->cmds = cmds;
     req->replyCode = cmd;
@@ -353,6 +359,7 @@ bool DataTransfer::advance(ReqInfo* req)
             } else {
                 drop(req);
                 emit cmdSendError(cmd);
+                emit requestFailed(cmd);
             }
             return false;
         }
@@ -402,6 +409,7 @@ bool DataTransfer::sendNext(ReqInfo* req)
 
 void DataTransfer::doDataRecieved(UCharBuffer dat, bool bError, quint32 PID)
 {
+    m_readErrors = 0;
     if (m_table.isEmpty() || dat.size() < 16)
         return;
     const quint32 code = Packet::command(dat);
@@ -548,11 +556,15 @@ void DataTransfer::reloadRequest(ReqInfo* req)
 void DataTransfer::timedOut(ReqInfo* req)
 {
     if (req->reloadCount >= kMaxResends) {
-        if (req->waited)
+        const CmdCode cmd = req->cmds.first();
+        const bool waited = req->waited;
+        if (waited)
             finish(req, false);
         else
             drop(req);
         emit reloadTimeOut();
+        if (!waited)
+            emit requestFailed(cmd);
         return;
     }
     ++req->reloadCount;
@@ -570,10 +582,13 @@ void DataTransfer::damagedReply(ReqInfo* req)
     }
     if (inRow >= kMaxDamagedInRow) {
         qDebug("damaged replies, pReq->Cmd:%#x, %d in a row !!!!", static_cast<unsigned>(req->cmds.first()), inRow);
-        if (req->waited)
+        const CmdCode cmd = req->cmds.first();
+        if (req->waited) {
             finish(req, false);
-        else
+        } else {
             drop(req);
+            emit requestFailed(cmd);
+        }
         return;
     }
     advance(req);
@@ -646,16 +661,27 @@ void DataTransfer::cancelAll()
 
 void DataTransfer::doReadError()
 {
-    // The handle no longer reads: nothing pending on it can be answered.
+    // The handle no longer reads: nothing pending on it can be answered. Waiting callers
+    // get false; requests nobody waits for are reported as failed.
+    QList<CmdCode> unattended;
+    for (ReqInfo* req : std::as_const(m_live))
+        if (req->state == ReqInfo::Sending && !req->waited)
+            unattended.append(req->cmds.first());
     if (!m_live.isEmpty())
         cancelAll();
+    ++m_readErrors;
+    for (CmdCode cmd : std::as_const(unattended))
+        emit requestFailed(cmd);
+    emit readFailing(m_readErrors);
 }
 
 void DataTransfer::setDevice(const HidDevicePtr& dev)
 {
     const HidDevicePtr old = m_device.toStrongRef();
-    if (!dev || !dev->isOpen() || dev != old)
+    if (!dev || !dev->isOpen() || dev != old) {
         cancelAll();  // requests of the previous device can no longer be answered
+        m_readErrors = 0;
+    }
     m_device = dev;
     m_reader->setDevice(dev);
     if (dev && dev->isOpen() && !m_reader->isRunning())

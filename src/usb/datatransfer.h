@@ -193,6 +193,8 @@ public:
     void setDevice(const HidDevicePtr& dev);
     // Product ID of the reader's current device, 0 when none or closed.
     quint32 productId() const;
+    // Read errors in a row on the current device (0 after any packet).
+    int consecutiveReadErrors() const { return m_readErrors; }
 
     // Builds one packet (Packet::build) and hands it to writeData. False when size > 48.
     bool sendCmd(CmdCode cmd, const void* data, int size);
@@ -216,6 +218,12 @@ signals:
     void progressChanged(CmdCode cmd, int cur, int total, quint32 PID);
     void cmdSendError(CmdCode cmd);
     void reloadTimeOut();
+    // A request nobody waits for has failed: out of resends, not sendable, or dropped
+    // because the handle stopped reading. Never emitted for cancel()/cancelAll().
+    void requestFailed(CmdCode cmd);
+    // The reader's reads have failed `consecutive` times in a row (reset by any packet and
+    // by a device change).
+    void readFailing(int consecutive);
 
 public slots:
     void doDataRecieved(UCharBuffer dat, bool bError, quint32 PID);
@@ -247,4 +255,5 @@ private:
     HidDeviceWeak m_device;  // the engine never keeps a device open itself
     std::function<bool(const UCharBuffer&)> m_sink;
     std::shared_ptr<ChunkLane> m_lane;
+    int m_readErrors = 0;  // consecutive read errors of the current device
 };

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The transport seam under HidDevice. Real amplifiers are reached through hidapi; the
 // stand-in amplifier implements the same two interfaces in-process. Semantics follow
@@ -61,6 +62,16 @@ public:
     // Backends that know of arrivals and removals themselves (the stand-in) report them
     // here; the real system's notifications come through the watcher's own monitor.
     virtual void setHotplugCallback(HotplugCallback cb) { (void)cb; }
+    // Whether setHotplugCallback() is served (arrivals and removals are reported).
+    virtual bool reportsHotplug() const { return false; }
+    // The product IDs of this vendor's devices present now (one entry per interface).
+    // False when the backend cannot tell; the system's own device list is asked then.
+    virtual bool enumerate(unsigned short vendorId, std::vector<unsigned short>& productIds)
+    {
+        (void)vendorId;
+        (void)productIds;
+        return false;
+    }
 
     // The backend HidDevice uses: hidapi unless another one was installed. The caller keeps
     // ownership of an installed backend; installing null goes back to hidapi.

@@ -1,10 +1,13 @@
 #include "usb/hidwatcher.h"
 
+#include "core/timing.h"
+
 #include <QDebug>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <mutex>
 
 #ifdef Q_OS_LINUX
@@ -21,6 +24,17 @@ int productIndex(unsigned short pid)
             return i;
     return -1;
 }
+
+// Bit of a product's family: 0x0101 and 0x0102 the 8x12 family (bit 0), 0x0103 the
+// 16x16 family (bit 1).
+int familyBit(unsigned short pid)
+{
+    return pid == 0x0103 ? 2 : (pid == 0x0101 || pid == 0x0102) ? 1 : 0;
+}
+
+#ifdef Q_OS_LINUX
+int scanSystem(unsigned short vendorId);
+#endif
 } // namespace
 
 // Backend callbacks arrive on any thread; they reach the watcher only through this relay,
@@ -51,6 +65,8 @@ HidWatcher::HidWatcher(unsigned short vendorId, HidWatcherBase* parent)
 #endif
     attachBackend(HidBackend::current());
     startMonitor();
+    if (!m_monitor && !(m_backend && m_backend->reportsHotplug()))
+        setPolling(true);
 }
 
 HidWatcher::~HidWatcher()
@@ -71,12 +87,14 @@ void HidWatcher::attachBackend(HidBackend* backend)
     if (m_backend)
         m_backend->setHotplugCallback(nullptr);
     m_backend = backend;
+    ++m_backendGeneration;
     for (int& c : m_backendCount)
         c = 0;
     if (!backend)
         return;
     std::shared_ptr<Relay> relay = m_relay;
-    backend->setHotplugCallback([relay](bool arrived, unsigned short vid, unsigned short pid) {
+    const int generation = m_backendGeneration;
+    backend->setHotplugCallback([relay, generation](bool arrived, unsigned short vid, unsigned short pid) {
         std::lock_guard<std::mutex> lock(relay->mutex);
         HidWatcher* w = relay->watcher;
         if (!w)
@@ -85,8 +103,9 @@ void HidWatcher::attachBackend(HidBackend* backend)
         // and a posted call dies with its target.
         QMetaObject::invokeMethod(
             w,
-            [w, arrived, vid, pid] {
-                if (vid != w->m_vendorId)
+            [w, arrived, vid, pid, generation] {
+                // Still queued when its backend was detached: not ours any more.
+                if (vid != w->m_vendorId || generation != w->m_backendGeneration)
                     return;
                 const int i = productIndex(pid);
                 if (i < 0)
@@ -156,6 +175,88 @@ void HidWatcher::processInterface(bool arrival, const QString& node, const QStri
     }
 }
 
+int HidWatcher::presentFamilies() const
+{
+    std::vector<unsigned short> pids;
+    if (HidBackend* backend = HidBackend::current(); backend && backend->enumerate(m_vendorId, pids)) {
+        int mask = 0;
+        for (unsigned short pid : pids)
+            mask |= familyBit(pid);
+        return mask;
+    }
+#ifdef Q_OS_LINUX
+    return scanSystem(m_vendorId);
+#else
+    return -1;
+#endif
+}
+
+void HidWatcher::verifyPresence(bool family16x16)
+{
+    const int bit = family16x16 ? 2 : 1;
+    const int present = presentFamilies();
+    if (present < 0 || (present & bit))
+        return;
+    qDebug("HidWatcher: the %s amplifier no longer enumerates: removed", family16x16 ? "16x16" : "8x12");
+    forgetFamily(family16x16);
+    emitFor(false, family16x16 ? 0x0103 : 0x0101);
+}
+
+// A family found gone without a notice: whatever is remembered of it goes, so that its next
+// arrival is announced and a late removal notice finds nothing to remove.
+void HidWatcher::forgetFamily(bool family16x16)
+{
+    const int bit = family16x16 ? 2 : 1;
+    for (auto it = m_nodes.begin(); it != m_nodes.end();) {
+        if (familyBit(it->second) == bit) {
+            auto pit = m_parents.find(it->first);
+            if (pit != m_parents.end()) {
+                pit->remove(it.key());
+                if (pit->isEmpty())
+                    m_parents.erase(pit);
+            }
+            it = m_nodes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        if (familyBit(kProducts[i]) == bit)
+            m_backendCount[i] = 0;
+    m_polledFamilies &= ~bit;
+}
+
+void HidWatcher::setPolling(bool on)
+{
+    if (on == polling())
+        return;
+    if (!on) {
+        delete m_pollTimer;
+        m_pollTimer = nullptr;
+        return;
+    }
+    const int present = presentFamilies();
+    m_polledFamilies = present < 0 ? 0 : present;
+    m_pollTimer = new QTimer(this);
+    connect(m_pollTimer, &QTimer::timeout, this, &HidWatcher::pollOnce);
+    m_pollTimer->start(Timing::ms(kPollMs));
+}
+
+bool HidWatcher::polling() const { return m_pollTimer != nullptr; }
+
+void HidWatcher::pollOnce()
+{
+    const int present = presentFamilies();
+    if (present < 0)
+        return;
+    const int arrived = present & ~m_polledFamilies;
+    m_polledFamilies = present;
+    if (arrived & 1)
+        emitFor(true, 0x0101);
+    if (arrived & 2)
+        emitFor(true, 0x0103);
+}
+
 void HidWatcher::emitFor(bool arrival, unsigned short productId)
 {
     if (productId == 0x0103) {
@@ -211,6 +312,36 @@ bool identify(udev_device* hidraw, QString& parent, unsigned short& vid, unsigne
         }
     }
     return false;
+}
+
+// The families of this vendor whose hidraw interfaces exist now (sysfs, no daemon needed).
+int scanSystem(unsigned short vendorId)
+{
+    udev* u = udev_new();
+    if (!u)
+        return -1;
+    int mask = 0;
+    if (udev_enumerate* en = udev_enumerate_new(u)) {
+        udev_enumerate_add_match_subsystem(en, "hidraw");
+        udev_enumerate_scan_devices(en);
+        udev_list_entry* entry;
+        udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(en))
+        {
+            udev_device* dev = udev_device_new_from_syspath(u, udev_list_entry_get_name(entry));
+            if (!dev)
+                continue;
+            QString parent;
+            unsigned short vid = 0, pid = 0;
+            if (identify(dev, parent, vid, pid) && vid == vendorId)
+                mask |= familyBit(pid);
+            udev_device_unref(dev);
+        }
+        udev_enumerate_unref(en);
+    } else {
+        mask = -1;
+    }
+    udev_unref(u);
+    return mask;
 }
 } // namespace
 

@@ -17,6 +17,7 @@ using HidWatcherBase = QObject;
 #endif
 
 class QSocketNotifier;
+class QTimer;
 struct udev;
 struct udev_monitor;
 
@@ -59,6 +60,24 @@ public:
     // Whether the udev monitor is running (Linux).
     bool monitoring() const { return m_monitor != nullptr; }
 
+    // Called when the open amplifier of a family keeps failing to read. When none of the
+    // family's devices is present any more, the family's removal signal is emitted, as a
+    // removal notice would (for systems whose notices never arrive); while it is still
+    // present nothing happens.
+    void verifyPresence(bool family16x16);
+
+    // Arrivals found by asking for the present devices every kPollMs (Timing-scaled)
+    // instead of being told. Switched on by the constructor when there is neither a udev
+    // monitor nor a backend that reports arrivals; the devices present when it starts are
+    // taken as known.
+    void setPolling(bool on);
+    bool polling() const;
+    static constexpr int kPollMs = 1000;
+
+    // Families present now: bit 0 the 8x12 family, bit 1 the 16x16 family. -1 when the
+    // system cannot tell.
+    int presentFamilies() const;
+
 signals:
     void i8o12DevConnected();
     void i16o16DevConnected();
@@ -71,6 +90,8 @@ private:
     void stopMonitor();
     void readMonitor();
     void enumerateExisting();
+    void pollOnce();
+    void forgetFamily(bool family16x16);
 
     unsigned short m_vendorId;
     QStringList m_listA;  // 8x12 match strings
@@ -81,9 +102,13 @@ private:
     // node -> (parent, product ID); parent -> interface nodes present
     QHash<QString, QPair<QString, unsigned short>> m_nodes;
     QHash<QString, QSet<QString>> m_parents;
-    int m_backendCount[3] = {0, 0, 0};  // interfaces per product 0x0101..0x0103 from the backend
+    int m_backendCount[3] = {0, 0, 0};
+    int m_backendGeneration = 0;        // counts attachBackend() calls  // interfaces per product 0x0101..0x0103 from the backend
 
     udev* m_udev = nullptr;
     udev_monitor* m_monitor = nullptr;
     QSocketNotifier* m_notifier = nullptr;
+
+    QTimer* m_pollTimer = nullptr;
+    int m_polledFamilies = 0;  // families present at the last poll
 };

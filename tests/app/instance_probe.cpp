@@ -1,6 +1,10 @@
 // A stand-in for the program in the single-instance test: the real application object and
-// second-instance path, with a plain window in place of the main window. Reports on stdout:
-//   first instance:  "listening|<server name>|<1 when listening>", later "raised"
+// second-instance path, with plain windows in place of the start panel and the main window.
+// Argument (first instance): "panel" - the start panel is up (minimized), the main window
+// hidden behind it; "main" - the start panel is gone and the main window was shown, then
+// minimized. Reports on stdout:
+//   first instance:  "listening|<server name>|<1 when listening>", then after a knock
+//                    "raised|panel=<0/1>|main=<0/1>" (each window visible and not minimized)
 //   second instance: "warning|<title>|<text>|modal=<0/1>" for the box it answers with OK
 #include "app/delaycloser.h"
 #include "app/instanceguard.h"
@@ -19,6 +23,8 @@ void say(const QString& line)
     std::printf("%s\n", line.toUtf8().constData());
     std::fflush(stdout);
 }
+
+bool upFront(const QWidget& w) { return w.isVisible() && !w.isMinimized(); }
 } // namespace
 
 int main(int argc, char** argv)
@@ -43,18 +49,27 @@ int main(int argc, char** argv)
         return app.exec();
     }
 
-    QWidget window;   // hidden, as the main window is behind the start panel
+    const QString mode = app.arguments().value(1);
+    QWidget panel;
+    QWidget window;
+    app.setStartWindow(&panel);
     app.setMainWindow(&window);
+    if (mode == QLatin1String("main")) {
+        window.show();
+        window.showMinimized();
+    } else {
+        panel.show();
+        panel.showMinimized();
+    }
     say(QStringLiteral("listening|%1|%2")
             .arg(app.guard()->serverName())
             .arg(app.guard()->server() && app.guard()->server()->isListening() ? 1 : 0));
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (window.isVisible() && !window.isMinimized()) {
-            say(QStringLiteral("raised"));
+    QObject::connect(app.guard(), &InstanceGuard::newConnection, &app, [&] {
+        // After the application's own handling of the knock.
+        QTimer::singleShot(50, &app, [&] {
+            say(QStringLiteral("raised|panel=%1|main=%2").arg(upFront(panel) ? 1 : 0).arg(upFront(window) ? 1 : 0));
             QCoreApplication::quit();
-        }
+        });
     });
-    poll.start(10);
     return app.exec();
 }

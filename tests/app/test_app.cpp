@@ -32,6 +32,13 @@ mode_t modeOf(const QString& path)
 
 QString tr(const char* context, const char* text) { return QCoreApplication::translate(context, text); }
 
+// How many connections a signal of obj has (QObject::receivers is protected).
+struct ReceiverPeek : QObject
+{
+    static int count(const QObject* obj, const char* signal) { return (obj->*(&ReceiverPeek::receivers))(signal); }
+};
+int receiverCount(const QObject* obj, const char* signal) { return ReceiverPeek::count(obj, signal); }
+
 // Points the session's runtime folder at a private one for the length of a test.
 class ScopedRuntimeDir
 {
@@ -121,35 +128,101 @@ TEST(InstanceGuard, ALeftoverSocketIsRemovedOnlyWhenItsOwnerIsProvenGone)
     EXPECT_TRUE(S_ISSOCK(modeOf(name)));
 }
 
-TEST(QSingleApplication, SecondStartWarnsAndQuitsWhileTheFirstRaisesItsWindow)
+namespace {
+
+// The probe program (see instance_probe.cpp) in a private runtime folder.
+class ProbeRun
+{
+public:
+    explicit ProbeRun(const QString& runtime)
+    {
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    void start(QProcess& p, const QStringList& args = {}) const
+    {
+        p.setProcessEnvironment(m_env);
+        p.start(QStringLiteral(TAVO_INSTANCE_PROBE), args);
+    }
+
+private:
+    QProcessEnvironment m_env;
+};
+
+const QString kWarned =
+    QStringLiteral("warning|Warning!!!|The program has been opened, please check!|modal=1");
+
+} // namespace
+
+// The knock raises the start panel while it is up and leaves a main window that was never
+// shown hidden; once the main window has been shown, it is restored.
+TEST(QSingleApplication, SecondStartWarnsAndQuitsWhileTheFirstRaisesTheRightWindow)
+{
+    struct Case { const char* mode; const char* raised; };
+    for (const Case& c : {Case{"panel", "raised|panel=1|main=0"}, Case{"main", "raised|panel=0|main=1"}}) {
+        SCOPED_TRACE(c.mode);
+        QTemporaryDir runtime;
+        ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+        const ProbeRun run(runtime.path());
+
+        QProcess first;
+        run.start(first, {QString::fromLatin1(c.mode)});
+        ASSERT_TRUE(first.waitForStarted(5000));
+        ASSERT_TRUE(first.waitForReadyRead(10000));
+        const QString hello = QString::fromUtf8(first.readLine()).trimmed();
+        EXPECT_EQ(hello, QStringLiteral("listening|%1/TAVO|1").arg(runtime.path()));
+
+        QProcess second;
+        run.start(second);
+        ASSERT_TRUE(second.waitForFinished(15000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_EQ(QString::fromUtf8(second.readAllStandardOutput()).trimmed(), kWarned);
+
+        ASSERT_TRUE(first.waitForFinished(15000));
+        EXPECT_EQ(first.exitCode(), 0);
+        EXPECT_EQ(QString::fromUtf8(first.readAllStandardOutput()).trimmed(), QLatin1String(c.raised));
+    }
+}
+
+// A running instance that cannot be reached (its socket is gone, or it does not accept in
+// time) still holds the lock: a second start warns and quits instead of running beside it.
+TEST(QSingleApplication, ALiveInstanceThatDoesNotAnswerStillStopsASecondStart)
 {
     QTemporaryDir runtime;
     ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const ProbeRun run(runtime.path());
 
     QProcess first;
-    first.setProcessEnvironment(env);
-    first.start(QStringLiteral(TAVO_INSTANCE_PROBE), {});
+    run.start(first, {QStringLiteral("panel")});
     ASSERT_TRUE(first.waitForStarted(5000));
     ASSERT_TRUE(first.waitForReadyRead(10000));
-    const QString hello = QString::fromUtf8(first.readLine()).trimmed();
-    EXPECT_EQ(hello, QStringLiteral("listening|%1/TAVO|1").arg(runtime.path()));
+    first.readLine();
+    // The first instance's channel disappears (a cleaner emptied the folder, say).
+    const QString socket = runtime.path() + QStringLiteral("/TAVO");
+    ASSERT_TRUE(QFile::exists(socket));
+    ASSERT_TRUE(QFile::remove(socket));
 
     QProcess second;
-    second.setProcessEnvironment(env);
-    second.start(QStringLiteral(TAVO_INSTANCE_PROBE), {});
+    run.start(second);
     ASSERT_TRUE(second.waitForFinished(15000));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    const QString said = QString::fromUtf8(second.readAllStandardOutput());
-    EXPECT_EQ(said.trimmed(),
-              QStringLiteral("warning|Warning!!!|The program has been opened, please check!|modal=1"));
+    EXPECT_EQ(QString::fromUtf8(second.readAllStandardOutput()).trimmed(), kWarned);
+    EXPECT_FALSE(QFile::exists(socket));   // nothing took the running instance's place
 
-    ASSERT_TRUE(first.waitForFinished(15000));
-    EXPECT_EQ(first.exitCode(), 0);
-    EXPECT_EQ(QString::fromUtf8(first.readAllStandardOutput()).trimmed(), QStringLiteral("raised"));
+    first.kill();
+    first.waitForFinished(5000);
+
+    // The owner is gone now: the next start is a normal first instance again.
+    QProcess third;
+    run.start(third, {QStringLiteral("panel")});
+    ASSERT_TRUE(third.waitForStarted(5000));
+    ASSERT_TRUE(third.waitForReadyRead(10000));
+    EXPECT_EQ(QString::fromUtf8(third.readLine()).trimmed(),
+              QStringLiteral("listening|%1|1").arg(socket));
+    third.kill();
+    third.waitForFinished(5000);
 }
 
 TEST(SliderFocusLook, TheProgramsSliderTakesTheHandleImageOfItsFocusState)
@@ -227,6 +300,8 @@ TEST(SysManager, BuildsTheProcessWideObjectsAndAppliesLookAndLanguage)
 
     ASSERT_NE(ConfigManger::instance(), nullptr);
     EXPECT_EQ(ConfigManger::instance()->parent(), mgr);
+    // The stored EQ mode reaches the data manager through one connection, not two.
+    EXPECT_EQ(receiverCount(ConfigManger::instance(), SIGNAL(eqTypeLoaded(int))), 1);
     // The real dialogs, the scene dialogs included.
     EXPECT_NE(dynamic_cast<ScenePrompt*>(UserPrompt::instance()), nullptr);
 

@@ -180,11 +180,18 @@ TEST_F(DeviceFixture, SubMixWordCountIsReadAgainOnlyWhenPlausible)
 
 TEST_F(DeviceFixture, UnplugDuringALoadLeavesTheImageWholeAndReplugLoadsAgain)
 {
-    amp.setImage(markedImage(amp));
-    start(false);
-    ASSERT_TRUE(TestEnv::waitFor([&] { return dev->isDevInfoLoaded(); }));
+    // First a complete load of marked values, so that "the last values" differ from both
+    // the defaults and what the interrupted load would have brought.
+    const QByteArray first = markedImage(amp);
+    amp.setImage(first);
+    start();
+    ASSERT_EQ(dev->image().bytes(), first);
+    QByteArray second = first;
+    putF32(second, 0, -21.0f);              // output 0 volume
+    putF32(second, 1028 + 368 + 8, -6.0f);  // output 1, band 0 gain
+    amp.setImage(second);
+
     amp.setLatencyUs(300);
-    const QByteArray defaults = dev->image().bytes();
     bool unplugged = false;
     QObject::connect(dev.get(), &DSPDevice::processChanged, [&](int p) {
         if (p >= 30 && !unplugged) {
@@ -193,16 +200,18 @@ TEST_F(DeviceFixture, UnplugDuringALoadLeavesTheImageWholeAndReplugLoadsAgain)
         }
     });
     QSignalSpy loaded(dev.get(), &DSPDevice::dspParamLoaded);
+    dev->loadDspConfigs();
     ASSERT_TRUE(TestEnv::waitFor([&] { return unplugged && !dev->isOpen(); }));
     QEventWaiter w(500);
     EXPECT_EQ(loaded.count(), 0);
-    EXPECT_EQ(dev->image().bytes(), defaults);
+    EXPECT_EQ(dev->image().bytes(), first);
+    EXPECT_DOUBLE_EQ(dev->getChnVolume(0), -7.5);
     EXPECT_EQ(dev->transfer()->pendingCount(), 0);
 
     amp.setLatencyUs(0);
     amp.plug();
     ASSERT_TRUE(waitLoad());
-    EXPECT_EQ(dev->image().bytes(), amp.image());
+    EXPECT_EQ(dev->image().bytes(), second);
 }
 
 TEST(DevicePlain, NoDeviceMeansNothingQueued)

@@ -181,7 +181,10 @@ TEST_F(PanelTest, PanelButtonsRefuseWhileAnotherFlowRuns)
         b->click();
     }
     EXPECT_TRUE(prompt.questions.isEmpty());
-    EXPECT_TRUE(prompt.notices.isEmpty());
+    // Each refused click says why, and nothing else.
+    ASSERT_EQ(prompt.notices.size(), 3);
+    for (const auto& n : prompt.notices)
+        EXPECT_EQ(n.text, QStringLiteral("Another operation is still running. Please try again when it has finished."));
     EXPECT_TRUE(steps(from).isEmpty());
 }
 

@@ -355,6 +355,11 @@ TEST_F(SceneTest, WholeSceneFilesRoundTripThroughDiskByteForByte)
 
 // ---- one flow at a time ----------------------------------------------------------------------
 
+namespace {
+const QString kBusyText =
+    QStringLiteral("Another operation is still running. Please try again when it has finished.");
+} // namespace
+
 TEST_F(SceneTest, NoFlowStartsWhileAnotherRuns)
 {
     build();
@@ -374,8 +379,12 @@ TEST_F(SceneTest, NoFlowStartsWhileAnotherRuns)
             prompt.positions = {1};
             prompt.saveFiles = {tmp.filePath("x.dspcfg3")};
             prompt.directories = {tmp.path()};
+            prompt.notices.clear();
             (flows.get()->*f.second)();
-            EXPECT_TRUE(prompt.notices.isEmpty());
+            // Only the short word that something else is running; no step of the flow.
+            ASSERT_EQ(prompt.notices.size(), 1);
+            EXPECT_EQ(prompt.notices.first().text, kBusyText);
+            EXPECT_TRUE(prompt.notices.first().withOk);
             EXPECT_TRUE(prompt.captions.isEmpty());
         }
     }
@@ -384,14 +393,23 @@ TEST_F(SceneTest, NoFlowStartsWhileAnotherRuns)
 
     // A flow started from inside another flow's wait (a menu click while the notice box is
     // closed) is refused too; the running one finishes.
-    bool nestedRan = false;
+    bool nestedCalled = false, nestedDuringOuter = false, nestedRan = false, nestedRefused = false;
     QTimer::singleShot(0, [&] {
+        nestedCalled = true;
+        nestedDuringOuter = FlowGuard::isBusy();
         const qsizetype before = prompt.notices.size();
         flows->loadDefaultScene();
-        nestedRan = prompt.notices.size() != before && prompt.notices.last().text.startsWith("Loading default");
+        for (qsizetype i = before; i < prompt.notices.size(); ++i) {
+            nestedRan = nestedRan || prompt.notices.at(i).text.startsWith("Loading default");
+            nestedRefused = nestedRefused || prompt.notices.at(i).text == kBusyText;
+        }
     });
     prompt.directories = {tmp.path()};
     flows->exportWholeScene();
+    // The inner flow was really tried, while the outer one held the guard, and refused.
+    EXPECT_TRUE(nestedCalled);
+    EXPECT_TRUE(nestedDuringOuter);
+    EXPECT_TRUE(nestedRefused);
     EXPECT_FALSE(nestedRan);
     EXPECT_EQ(count(CmdLoadScene, from), 0);
     EXPECT_EQ(prompt.flowTexts().last(), "Export scene finished !");

@@ -41,6 +41,15 @@ if [ "$family" = 8x12 ] &&
     echo "FAIL: the 8x12 amplifier was not loaded as expected" >&2
     exit 1
 fi
+# What the user sees once the parameters are loaded: connected, editable, no notice left
+# open (no "Equipment mismatch", no failed load).
+state=$(grep -o 'tavo: state: .*' "$out/stderr-$name.txt" | tail -n 1)
+for want in "indicator=DEVICE CONNECTED;" "surface=enabled;" "notice=none"; do
+    if [[ "$state" != *"$want"* ]]; then
+        echo "FAIL: state '$state' lacks '$want'" >&2
+        exit 1
+    fi
+done
 size=$(identify -format '%wx%h' "$shot") || { echo "FAIL: no picture" >&2; exit 1; }
 if [ "$size" != "1198x750" ]; then
     echo "FAIL: picture is $size, not the window's 1198x750" >&2

@@ -34,7 +34,7 @@ TEST_F(UiTest, FileMenuIsFullWhenEnabledAndShortWhenLimited)
     titleBar()->setControlsEnabled(true);
     std::unique_ptr<QMenu> full(titleBar()->buildFileMenu());
     EXPECT_EQ(entries(full.get()),
-              QStringList({"Language", "-", "Firmware Upgrade", "Remote Firmware Upgrade", "Remout",
+              QStringList({"Language", "-", "Reload", "Firmware Upgrade", "Remote Firmware Upgrade", "Remout",
                            "Factory Reset", "-", "Load Default Scene", "Save As Default Scene",
                            "!Delete Default Scene", "Load Scene From File", "Save Scene To File",
                            "-", "Load Whole Scene", "Save Whole Scene", "-", "Import EQ Filters ...",
@@ -48,7 +48,7 @@ TEST_F(UiTest, FileMenuIsFullWhenEnabledAndShortWhenLimited)
     titleBar()->setControlsEnabled(false);
     std::unique_ptr<QMenu> limited(titleBar()->buildFileMenu());
     EXPECT_EQ(entries(limited.get()),
-              QStringList({"Language", "-", "Firmware Upgrade", "Remote Firmware Upgrade"}));
+              QStringList({"Language", "-", "Reload", "Firmware Upgrade", "Remote Firmware Upgrade"}));
 }
 
 TEST_F(UiTest, DeleteDefaultSceneNeedsTwoPresentPositions)

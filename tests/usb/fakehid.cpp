@@ -38,6 +38,12 @@ int FakeLink::write(const unsigned char* data, std::size_t length)
 
 int FakeLink::read(unsigned char* data, std::size_t length, int ms)
 {
+    ++readsStarted;
+    ++readsInFlight;
+    struct Leave {
+        std::atomic<int>& n;
+        ~Leave() { --n; }
+    } leave{readsInFlight};
     std::unique_lock<std::mutex> lock(m_mutex);
     m_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_closed || m_unplugged || !m_in.empty(); });
     if (m_closed || m_unplugged)

@@ -28,6 +28,8 @@ public:
     void close();
 
     std::atomic<int> writes{0};
+    std::atomic<int> readsStarted{0};   // read() calls entered
+    std::atomic<int> readsInFlight{0};  // read() calls entered and not yet returned
 
 private:
     mutable std::mutex m_mutex;

@@ -157,7 +157,14 @@ TEST_F(Threads, EngineStopsItsThreadsPromptly)
         DataTransfer engine;
         engine.setDevice(dev);
         QThread::msleep(20);
+        ASSERT_GE(backend.link->readsStarted, 1);
     }
     EXPECT_LT(clock.elapsed(), 1000);
+    // Stopped by its flag, not terminated: the read it was in returned, and no read starts
+    // any more (a terminated reader would leave its read unfinished).
+    EXPECT_EQ(backend.link->readsInFlight, 0);
+    const int started = backend.link->readsStarted;
+    QThread::msleep(50);
+    EXPECT_EQ(backend.link->readsStarted, started);
     EXPECT_TRUE(dev->isOpen());  // the device object still owns it
 }
