@@ -1,5 +1,6 @@
 #include "model/outputchannelbands.h"
 
+#include "device/dspdevice.h"
 #include "model/datamanager.h"
 #include "model/outputchannel.h"
 
@@ -23,10 +24,22 @@ EQBandValues OutputChannelBands::eqBand(int slot) const
 
 void OutputChannelBands::bindCrossoverSlots(DataManager* manager)
 {
-    if (!manager)
+    // The crossover handles sit at -3 dB on their corner frequency, and slots 31/32 carry the
+    // high-pass and low-pass types. This is a drawing convention of the tool: it is stored in
+    // the tool's copy of the image only and never sent. The curves are built while an
+    // amplifier may already be open but not yet read; sending then would write the copy's
+    // defaults (slope off, 20 Hz / 20 kHz) over the amplifier's real crossovers.
+    DSPDevice* dev = manager ? manager->currentDevice() : nullptr;
+    if (!dev)
         return;
-    manager->setEQGain(EQSlot::HighPass, -3.0);
-    manager->setEQFilterType(EQSlot::HighPass, EQ_HIGHPASS);
-    manager->setEQGain(EQSlot::LowPass, -3.0);
-    manager->setEQFilterType(EQSlot::LowPass, EQ_LOWPASS);
+    for (const OutputChannel* c : manager->eqChannels()) {
+        const int id = c->id();
+        for (int slot : {int(EQSlot::HighPass), int(EQSlot::LowPass)}) {
+            const int type = slot == EQSlot::HighPass ? EQ_HIGHPASS : EQ_LOWPASS;
+            if (dev->getEQFilterType(id, slot) != type)
+                dev->setEQFilterType(id, slot, type);
+            dev->setEQBand(id, slot, dev->getEQFrequency(id, slot), -3.0, dev->getEQQValue(id, slot),
+                           int(dev->getEQEnabled(id, slot)), false);
+        }
+    }
 }

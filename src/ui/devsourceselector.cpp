@@ -93,8 +93,10 @@ void DevSourceSelector::syncDisplay()
     QAbstractButton* b = dm ? m_pGroup->button(dm->getSource()) : nullptr;
     if (!b)
         return;
+    // setChecked, not click(): the selector must show the amplifier's source also while the
+    // surface is still disabled (a click on a disabled button does nothing).
     const QSignalBlocker blocker(m_pGroup);
-    b->click();
+    b->setChecked(true);
 }
 
 void DevSourceSelector::doDspDevChanged()

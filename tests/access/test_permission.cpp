@@ -185,7 +185,8 @@ TEST_F(Access, APresentAmplifierThatMayNotBeOpenedIsReportedAndTheFixExplainedOn
     ASSERT_TRUE(TestEnv::waitFor([&] { return dev16->isOpen(); }));
     EXPECT_FALSE(dev16->isAccessDenied());
     EXPECT_FALSE(denied());
-    EXPECT_EQ(indicator(), "DEVICE CONNECTED");
+    // Connected is shown once the amplifier's parameters have been read.
+    EXPECT_TRUE(TestEnv::waitFor([&] { return indicator() == "DEVICE CONNECTED"; }, 20000)) << indicator().toStdString();
     EXPECT_TRUE(indicatorChecked());
     EXPECT_EQ(prompt.noticesWith(kRuleFile), 1);
 }
