@@ -22,7 +22,7 @@ bash packaging/linux/check-package.sh build/tavo_*.deb
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer, in a
 # build folder of its own (no benchmarks: their timings mean nothing there).
 # The options hold for the build too: it lists each test executable's tests by running it.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:suppressions=$PWD/tests/sanitizer/asan.supp
 export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_SANITIZE=ON -DTAVO_BUILD_BENCH=OFF

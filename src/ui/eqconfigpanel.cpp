@@ -45,7 +45,7 @@ void EQdBRule::paintEvent(QPaintEvent* event)
     const int y1 = bottom - margin;
     // On a short strip a label that would run into the one above it is left out.
     const int textHeight = painter.fontMetrics().height();
-    int lastBottom = -1 << 20;
+    int lastBottom = -(1 << 20);
     for (double v = m_max; v >= m_min - 1e-9; v -= m_step) {
         const int y = int(y0 + (m_max - v) / (m_max - m_min) * (y1 - y0));
         if (y - textHeight / 2 < lastBottom)
