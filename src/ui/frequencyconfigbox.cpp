@@ -116,6 +116,14 @@ int FrequencyConfigBox::slot() const
     return m_kind == 1 ? DataManager::kHighPassBand : DataManager::kLowPassBand;
 }
 
+// The frequency box emits editingFinished when it loses the focus, which also happens while
+// the window is torn down, after this object's own part is gone: no slot of ours may run then.
+FrequencyConfigBox::~FrequencyConfigBox()
+{
+    if (m_pFreqEdit)
+        m_pFreqEdit->disconnect(this);
+}
+
 void FrequencyConfigBox::setup(int kind, int mode)
 {
     m_mode = mode == 1 ? 1 : 0;

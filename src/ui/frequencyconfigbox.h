@@ -23,6 +23,7 @@ public:
     static constexpr int kMicLowPassFilter = 6;
 
     explicit FrequencyConfigBox(QWidget* parent = nullptr);
+    ~FrequencyConfigBox() override;
 
     // Called once by the owner after construction: kind 1 high-pass / 0 low-pass, mode 0
     // output crossover / 1 microphone filter.
