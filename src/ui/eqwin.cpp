@@ -319,7 +319,21 @@ void eqwin::paintCurve(QPainter& painter, EQCurve& curve)
             flush();
             continue;
         }
-        run.append(QPoint(pt.x(), -pt.y()));
+        const QPoint p(pt.x(), -pt.y());
+        // A point on the line through the two before it only lengthens the last segment:
+        // the stroke is the same without it, and the stroker has fewer joins to work out.
+        const qsizetype k = run.size();
+        if (k >= 2) {
+            const QPoint a = run.at(k - 2);
+            const QPoint b = run.at(k - 1);
+            const qint64 cross = qint64(b.x() - a.x()) * (p.y() - b.y()) - qint64(b.y() - a.y()) * (p.x() - b.x());
+            const qint64 dot = qint64(b.x() - a.x()) * (p.x() - b.x()) + qint64(b.y() - a.y()) * (p.y() - b.y());
+            if (cross == 0 && dot > 0) {
+                run[k - 1] = p;
+                continue;
+            }
+        }
+        run.append(p);
     }
     flush();
 
