@@ -229,8 +229,10 @@ void HomePage::resizeContents()
     m_waveSwitcher->resizeContents();
     minSize("m_pEQWaveCtrler", 180, 56);
     minSize("m_pWaveSwitcher", 118, 200);
-    m_eqView->setMinimumSize(AppMetrics::sx(200), AppMetrics::sy(165));
-    minSize("m_pEQCfgPanel", 200, 125);
+    // The band strips take the height their gain sliders need to be dragged with a mouse;
+    // the curve view keeps the rest and no less than its scales need.
+    m_eqView->setMinimumSize(AppMetrics::sx(200), AppMetrics::sy(200));
+    minSize("m_pEQCfgPanel", 200, 175);
     locateInputCfgPage();
 }
 

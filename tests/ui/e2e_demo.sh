@@ -62,7 +62,7 @@ if [ "$colours" -lt 64 ]; then
 fi
 # The EQ graph (lower part, right of the display switches) draws the selected output's curve
 # and handles in CH1's colour.
-eqpixels=$(convert "$shot" -crop 1070x300+125+440 +repage -fuzz 6% -fill black +opaque "rgb(66,117,191)" \
+eqpixels=$(convert "$shot" -crop 1060x240+130+330 +repage -fuzz 6% -fill black +opaque "rgb(66,117,191)" \
     -fill white -opaque "rgb(66,117,191)" -format "%[fx:round(mean*w*h)]" info:) || { echo "FAIL: no EQ check" >&2; exit 1; }
 if [ "$eqpixels" -lt 500 ]; then
     echo "FAIL: the EQ graph shows no curve ($eqpixels pixels of CH1's colour)" >&2
