@@ -1,12 +1,10 @@
 #pragma once
 
-#include "device/dspdevice.h"
-#include "device/paramimage.h"
+#include "device/imagedevice.h"
 
 // The 16-input/16-output family (USB product 0x0103): its whole parameter image in the
-// amplifier's own layout, every setter that changes a value and sends the changed slice,
-// the image load, scene positions and the firmware upgrade.
-class I16O16Param : public DSPDevice
+// amplifier's own layout, the image load, its names and the firmware upgrade's traits.
+class I16O16Param : public ImageDevice
 {
     Q_OBJECT
 public:
@@ -18,88 +16,16 @@ public:
     explicit I16O16Param(HidWatcher* watcher = nullptr, QObject* parent = nullptr);
     ~I16O16Param() override;
 
-    const ParamImage& image() const { return m_img; }
-
     int devType() const override { return 1; }
     QString sceneFileSuffix() const override { return QStringLiteral(".dspcfg3"); }
-    void setMainVolume(double source, double main, bool sourceSwitch, bool mainSwitch) override;
-    void setSourceVolume(double source, double main, bool sourceSwitch, bool mainSwitch) override;
-    void setChnVolume(int chn, double vol, bool enabled) override;
-    void setChnDelay(int chn, double delay) override;
-    void setChnPhase(int chn, double phase) override;
-    void setChnBypass(int chn, bool bypass) override;
-    void setInputVolume(int outChn, int inChn, double level) override;
-    void setRelayMask(int mask) override;
-    void setInputEnableMask(int outChn, int mask) override;
-    void setEQEnabled(int chn, int band, double value) override;
-    void setEQFilterType(int chn, int band, int type) override;
-    void setEQBand(int chn, int band, int freq, double gain, double q, int enable, bool send) override;
-    void setSpeakerType(int chn, int type, int extra) override;
-    void setSource(int src) override;
-    bool setDefaultScene(int pos) override;
-    void setSourcePriority(int p) override;
-    bool paraOperation(int op, int pos) override;
-    void setRemoteTime(int ms) override;
-    bool isModified() const override;
     QString versionText() const override;
-    quint32 productCode() const override;
-
-    double getSourceVolume() const override { return m_img.getSourceVolume(); }
-    double getMainVolume() const override { return m_img.getMainVolume(); }
-    bool getSourceSwitch() const override { return m_img.getSourceSwitch(); }
-    bool getMainSwitch() const override { return m_img.getMainSwitch(); }
-    double getChnVolume(int chn) const override { return m_img.getChnVolume(chn); }
-    double getChnDelay(int chn) const override { return m_img.getChnDelay(chn); }
-    bool isOutputEnabled(int chn) const override { return m_img.isOutputEnabled(chn); }
-    double getChnPhase(int chn) const override { return m_img.getChnPhase(chn); }
-    bool isChnBypass(int chn) const override { return m_img.isChnBypass(chn); }
-    double getInputVolume(int outChn, int inChn, int src) const override { return m_img.getInputVolume(outChn, inChn, src); }
-    double getInputVolume(int outChn, int inChn) const override { return m_img.getInputVolume(outChn, inChn); }
-    double getEQGain(int chn, int band) const override { return m_img.getEQGain(chn, band); }
-    double getEQQValue(int chn, int band) const override { return m_img.getEQQValue(chn, band); }
-    double getEQTypeValue(int chn, int band) const override { return m_img.getEQTypeValue(chn, band); }
-    int getEQFrequency(int chn, int band) const override { return m_img.getEQFrequency(chn, band); }
-    int getEQFilterType(int chn, int band) const override { return m_img.getEQFilterType(chn, band); }
-    double getEQEnabled(int chn, int band) const override { return m_img.getEQEnabled(chn, band); }
-    bool isInputEnabled(int outChn, int inChn, int src) const override { return m_img.isInputEnabled(outChn, inChn, src); }
-    bool isInputEnabled(int outChn, int inChn) const override { return m_img.isInputEnabled(outChn, inChn); }
-    int getRelayMask() const override { return m_img.getRelayMask(); }
-    bool isRelayOn(int i) const override { return m_img.isRelayOn(i); }
-    QList<bool> scenePresence() const override { return m_img.scenePresence(); }
-    int getSource() const override { return m_img.getSource(); }
-    int getSourcePriority() const override { return m_img.getSourcePriority(); }
-    int getSpeakerType(int chn) const override { return m_img.getSpeakerType(chn); }
-    int getSpeakerExtra(int chn) const override { return m_img.getSpeakerExtra(chn); }
-    int getDefaultScene() const override { return m_img.getDefaultScene(); }
-    int loadedScene() const override;
-    int getRemoteTime() const override { return m_img.getRemoteTime(); }
     QString productModel(unsigned code) const override;
-    bool readScene(char* buf, int len, int pos) override;
-    bool saveCurrentToScene(int pos) override;
-    bool writeScene(const char* buf, int len, int pos) override;
-    bool factoryReset() override { return runFactoryReset(); }
-    bool firmwareUpgrde() override { return runLocalUpgrade(); }
-    bool remoteFirmwareUpgrade() override { return runRemoteUpgrade(); }
-    QByteArray sceneImage() const override { return m_img.scenePart(); }
-    int sceneImageSize() const override { return m_img.layout().sceneSize; }
 
 protected:
     void openDevice() override;
     void loadParams() override;
     void handleReply(CmdCode cmd, const UCharBuffer& dat) override;
     void handleProgress(CmdCode cmd, int cur, int total) override;
-    void queuedCommandFailed(CmdCode cmd, const QByteArray& payload) override;
     UpgradeTraits upgradeTraits() const override;
-    quint32 firmwareVersionWord() const override { return m_img.firmwareVersion(); }
-
-private:
-    // How a scene moves between the program and a position of the open device.
-    enum class SceneTransfer { Single, SixPart, None };
-    SceneTransfer sceneTransfer() const;
-    // Queues the edit's command; false when it could not be queued (the edit is then
-    // remembered as not reaching the amplifier).
-    bool send(const std::optional<ImageEdit>& edit);
-
-    ParamImage m_img;
-    QByteArray m_savedScene;
+    SceneTransfer sceneTransfer() const override;
 };

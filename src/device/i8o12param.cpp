@@ -15,12 +15,9 @@
 #include <cstring>
 
 I8O12Param::I8O12Param(HidWatcher* watcher, QObject* parent)
-    : DSPDevice(parent)
-    , m_img(ImageLayout::i8o12())
-    , m_savedScene(m_img.flat().left(ImageLayout::i8o12().sceneSize))
+    : ImageDevice(ImageLayout::i8o12(), parent)
 {
-    m_img.setCountSources([] { return DevManager::instance()->outputCount(); },
-                          [] { return DevManager::instance()->firstInputCount(); });
+    m_savedScene = m_img.flat().left(m_img.layout().sceneSize);
     DevManager::instance()->registerDevice(this);
     attachWatcher(watcher, false);
     openDevice();
@@ -45,93 +42,7 @@ QString I8O12Param::modelName(quint32 code)
     return names.value(code);
 }
 
-bool I8O12Param::send(const std::optional<ImageEdit>& edit)
-{
-    if (!edit)
-        return false;
-    if (postCmd(CmdCode(edit->cmd), edit->payload.constData(), int(edit->payload.size())))
-        return true;
-    m_img.markUnsynced(edit->cmd, edit->payload);
-    return false;
-}
-
-void I8O12Param::queuedCommandFailed(CmdCode cmd, const QByteArray& payload)
-{
-    m_img.markUnsynced(cmd, payload);
-}
-
-// ---- setters ----------------------------------------------------------------------------------
-
-void I8O12Param::setMainVolume(double source, double main, bool sourceSwitch, bool mainSwitch)
-{
-    send(m_img.setMainVolume(source, main, sourceSwitch, mainSwitch));
-}
-
-void I8O12Param::setSourceVolume(double source, double main, bool sourceSwitch, bool mainSwitch)
-{
-    send(m_img.setSourceVolume(source, main, sourceSwitch, mainSwitch));
-}
-
-void I8O12Param::setChnVolume(int chn, double vol, bool enabled) { send(m_img.setChnVolume(chn, vol, enabled)); }
-void I8O12Param::setChnDelay(int chn, double delay) { send(m_img.setChnDelay(chn, delay)); }
-void I8O12Param::setChnPhase(int chn, double phase) { send(m_img.setChnPhase(chn, phase)); }
-void I8O12Param::setChnBypass(int chn, bool bypass) { send(m_img.setChnBypass(chn, bypass)); }
-
-void I8O12Param::setInputVolume(int outChn, int inChn, double level)
-{
-    qDebug() << Q_FUNC_INFO << __LINE__ << level;
-    auto e = m_img.setInputVolume(outChn, inChn, level);
-    if (!e)
-        return;
-    send(e);
-    emit inputVolChanged(outChn, inChn, m_img.getSource());
-    qDebug() << Q_FUNC_INFO << __LINE__ << outChn << inChn << level;
-}
-
-void I8O12Param::setRelayMask(int mask) { send(m_img.setRelayMask(mask)); }
-void I8O12Param::setInputEnableMask(int outChn, int mask) { send(m_img.setInputEnableMask(outChn, mask)); }
-
-void I8O12Param::setEQEnabled(int chn, int band, double value)
-{
-    auto e = m_img.setEQEnabled(chn, band, value);
-    if (!e)
-        return;
-    send(e);
-    qDebug() << Q_FUNC_INFO << chn << band << value;
-}
-
-void I8O12Param::setEQFilterType(int chn, int band, int type) { send(m_img.setEQFilterType(chn, band, type)); }
-
-void I8O12Param::setEQBand(int chn, int band, int freq, double gain, double q, int enable, bool doSend)
-{
-    send(m_img.setEQBand(chn, band, freq, gain, q, enable, doSend));
-}
-
-void I8O12Param::setSpeakerType(int chn, int type, int extra) { send(m_img.setSpeakerType(chn, type, extra)); }
-void I8O12Param::setSource(int src) { send(m_img.setSource(src)); }
-
-bool I8O12Param::setDefaultScene(int pos)
-{
-    auto e = m_img.setDefaultScene(pos);
-    if (!e)
-        return false;
-    return send(e);
-}
-
-void I8O12Param::setSourcePriority(int p) { send(m_img.setSourcePriority(p)); }
-void I8O12Param::setRemoteTime(int ms) { send(m_img.setRemoteTime(ms)); }
-
 // ---- identity ---------------------------------------------------------------------------------
-
-bool I8O12Param::isModified() const
-{
-    return std::memcmp(m_img.bytes().constData(), m_savedScene.constData(), size_t(m_savedScene.size())) != 0;
-}
-
-quint32 I8O12Param::productCode() const
-{
-    return isOpen() ? m_img.productCode() : DevManager::instance()->productCode();
-}
 
 QString I8O12Param::productModel(unsigned code) const
 {
@@ -218,13 +129,6 @@ bool I8O12Param::isLoading() const
 
 // ---- scenes -----------------------------------------------------------------------------------
 
-int I8O12Param::loadedScene() const
-{
-    if (m_loadedScene < 0 || m_loadedScene >= 10)
-        return -1;
-    return m_img.scenePresence().at(m_loadedScene) ? m_loadedScene : -1;
-}
-
 I8O12Param::SceneTransfer I8O12Param::sceneTransfer() const
 {
     switch (productId()) {
@@ -235,104 +139,6 @@ I8O12Param::SceneTransfer I8O12Param::sceneTransfer() const
     default:
         return SceneTransfer::None;
     }
-}
-
-bool I8O12Param::paraOperation(int op, int pos)
-{
-    if (pos < 0 || pos > 9 || op < 0 || op > 2)
-        return false;
-    const CmdCode cmd = op == 0 ? CmdSaveScene : op == 1 ? CmdLoadScene : CmdDeleteScene;
-    const qint32 p = qToLittleEndian<qint32>(pos);
-    if (!sendCmdSync(cmd, &p, 4))
-        return false;
-    if (op == 0)
-        m_img.setPresenceBit(pos, true);
-    if (op == 0 || op == 1) {
-        m_img.storeDefaultScene(pos);
-        m_loadedScene = pos;
-        return true;
-    }
-
-    m_img.setPresenceBit(pos, false);
-    if (pos == m_loadedScene)
-        m_loadedScene = -1;
-    if (pos != m_img.getDefaultScene())
-        return true;
-    const QList<bool> present = m_img.scenePresence();
-    int next = -1;
-    for (int i = pos - 1; i >= 0 && next < 0; --i)
-        if (present.at(i))
-            next = i;
-    for (int i = pos + 1; i <= 9 && next < 0; ++i)
-        if (present.at(i))
-            next = i;
-    if (next < 0)
-        return true;
-    { QEventWaiter wait(1000); }
-    if (!setDefaultScene(next))
-        return true;
-    { QEventWaiter wait(1000); }
-    if (paraOperation(1, next))
-        QTimer::singleShot(Timing::ms(1000), this, &DSPDevice::loadDspConfigs);
-    return true;
-}
-
-bool I8O12Param::readScene(char* buf, int len, int pos)
-{
-    if (!buf || len <= 0)
-        return false;
-    const int sceneSize = m_img.layout().sceneSize;
-    if (!isOpen()) {
-        std::memcpy(buf, m_img.bytes().constData(), size_t(std::min(len, sceneSize)));
-        return false;
-    }
-    if (pos < 0) {
-        std::memcpy(buf, m_img.bytes().constData(), size_t(std::min(len, sceneSize)));
-        return true;
-    }
-    if (pos > 9)
-        return false;
-    switch (sceneTransfer()) {
-    case SceneTransfer::Single:
-        return readSceneSingle(buf, len, pos);
-    case SceneTransfer::SixPart:
-        return readSceneSixPart(buf, len, pos);
-    case SceneTransfer::None:
-        break;
-    }
-    return true;
-}
-
-bool I8O12Param::writeScene(const char* buf, int len, int pos)
-{
-    if (!buf || len <= 0)
-        return false;
-    if (pos < 0) {
-        if (!m_img.replaceScene(buf, len))
-            return false;
-        emit dspParamLoaded();
-        return true;
-    }
-    if (pos > 9 || !isOpen())
-        return false;
-    switch (sceneTransfer()) {
-    case SceneTransfer::Single:
-        if (!writeSceneSingle(buf, len, pos))
-            return false;
-        m_img.setPresenceBit(pos, true);
-        return true;
-    case SceneTransfer::SixPart:
-        return writeSceneSixPart(buf, len, pos);
-    case SceneTransfer::None:
-        break;
-    }
-    return true;
-}
-
-bool I8O12Param::saveCurrentToScene(int pos)
-{
-    const QByteArray scene = m_img.scenePart();
-    return writeScene(scene.constData(), int(scene.size()), pos);
 }
 
 // Six parts of two channel records each; the scene's reserved word is not carried. The

@@ -1,0 +1,212 @@
+#include "device/imagedevice.h"
+
+#include "core/qeventwaiter.h"
+#include "core/timing.h"
+#include "device/devmanager.h"
+
+#include <QDebug>
+#include <QTimer>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+
+ImageDevice::ImageDevice(const ImageLayout& layout, QObject* parent)
+    : DSPDevice(parent)
+    , m_img(layout)
+    , m_savedScene(layout.sceneSize, '\0')
+{
+    m_img.setCountSources([] { return DevManager::instance()->outputCount(); },
+                          [] { return DevManager::instance()->firstInputCount(); });
+}
+
+bool ImageDevice::send(const std::optional<ImageEdit>& edit)
+{
+    if (!edit)
+        return false;
+    if (postCmd(CmdCode(edit->cmd), edit->payload.constData(), int(edit->payload.size())))
+        return true;
+    m_img.markUnsynced(edit->cmd, edit->payload);
+    return false;
+}
+
+void ImageDevice::queuedCommandFailed(CmdCode cmd, const QByteArray& payload)
+{
+    m_img.markUnsynced(cmd, payload);
+}
+
+// ---- setters ----------------------------------------------------------------------------------
+
+void ImageDevice::setMainVolume(double source, double main, bool sourceSwitch, bool mainSwitch)
+{
+    send(m_img.setMainVolume(source, main, sourceSwitch, mainSwitch));
+}
+
+void ImageDevice::setSourceVolume(double source, double main, bool sourceSwitch, bool mainSwitch)
+{
+    send(m_img.setSourceVolume(source, main, sourceSwitch, mainSwitch));
+}
+
+void ImageDevice::setChnVolume(int chn, double vol, bool enabled) { send(m_img.setChnVolume(chn, vol, enabled)); }
+void ImageDevice::setChnDelay(int chn, double delay) { send(m_img.setChnDelay(chn, delay)); }
+void ImageDevice::setChnPhase(int chn, double phase) { send(m_img.setChnPhase(chn, phase)); }
+void ImageDevice::setChnBypass(int chn, bool bypass) { send(m_img.setChnBypass(chn, bypass)); }
+
+void ImageDevice::setInputVolume(int outChn, int inChn, double level)
+{
+    auto e = m_img.setInputVolume(outChn, inChn, level);
+    if (!e)
+        return;
+    send(e);
+    emit inputVolChanged(outChn, inChn, m_img.getSource());
+    qDebug() << Q_FUNC_INFO << __LINE__ << outChn << inChn << level;
+}
+
+void ImageDevice::setRelayMask(int mask) { send(m_img.setRelayMask(mask)); }
+void ImageDevice::setInputEnableMask(int outChn, int mask) { send(m_img.setInputEnableMask(outChn, mask)); }
+void ImageDevice::setEQEnabled(int chn, int band, double value) { send(m_img.setEQEnabled(chn, band, value)); }
+void ImageDevice::setEQFilterType(int chn, int band, int type) { send(m_img.setEQFilterType(chn, band, type)); }
+
+void ImageDevice::setEQBand(int chn, int band, int freq, double gain, double q, int enable, bool doSend)
+{
+    send(m_img.setEQBand(chn, band, freq, gain, q, enable, doSend));
+}
+
+void ImageDevice::setSpeakerType(int chn, int type, int extra) { send(m_img.setSpeakerType(chn, type, extra)); }
+void ImageDevice::setSource(int src) { send(m_img.setSource(src)); }
+
+bool ImageDevice::setDefaultScene(int pos)
+{
+    auto e = m_img.setDefaultScene(pos);
+    if (!e)
+        return false;
+    return send(e);
+}
+
+void ImageDevice::setSourcePriority(int p) { send(m_img.setSourcePriority(p)); }
+void ImageDevice::setRemoteTime(int ms) { send(m_img.setRemoteTime(ms)); }
+
+// ---- identity ---------------------------------------------------------------------------------
+
+bool ImageDevice::isModified() const
+{
+    const qsizetype n = std::min(m_savedScene.size(), m_img.bytes().size());
+    return std::memcmp(m_img.bytes().constData(), m_savedScene.constData(), size_t(n)) != 0;
+}
+
+quint32 ImageDevice::productCode() const
+{
+    return isOpen() ? m_img.productCode() : DevManager::instance()->productCode();
+}
+
+// ---- scenes -----------------------------------------------------------------------------------
+
+int ImageDevice::loadedScene() const
+{
+    if (m_loadedScene < 0 || m_loadedScene >= 10)
+        return -1;
+    return m_img.scenePresence().at(m_loadedScene) ? m_loadedScene : -1;
+}
+
+bool ImageDevice::paraOperation(int op, int pos)
+{
+    if (pos < 0 || pos > 9 || op < 0 || op > 2)
+        return false;
+    const CmdCode cmd = op == 0 ? CmdSaveScene : op == 1 ? CmdLoadScene : CmdDeleteScene;
+    const qint32 p = qToLittleEndian<qint32>(pos);
+    if (!sendCmdSync(cmd, &p, 4))
+        return false;
+    if (op == 0)
+        m_img.setPresenceBit(pos, true);
+    if (op == 0 || op == 1) {
+        m_img.storeDefaultScene(pos);
+        m_loadedScene = pos;
+        return true;
+    }
+
+    // Deleting the default scene makes the nearest stored one (lower positions first) the
+    // default and loads it.
+    m_img.setPresenceBit(pos, false);
+    if (pos == m_loadedScene)
+        m_loadedScene = -1;
+    if (pos != m_img.getDefaultScene())
+        return true;
+    const QList<bool> present = m_img.scenePresence();
+    int next = -1;
+    for (int i = pos - 1; i >= 0 && next < 0; --i)
+        if (present.at(i))
+            next = i;
+    for (int i = pos + 1; i <= 9 && next < 0; ++i)
+        if (present.at(i))
+            next = i;
+    if (next < 0)
+        return true;
+    { QEventWaiter wait(1000); }
+    if (!setDefaultScene(next))
+        return true;
+    { QEventWaiter wait(1000); }
+    if (paraOperation(1, next))
+        QTimer::singleShot(Timing::ms(1000), this, &DSPDevice::loadDspConfigs);
+    return true;
+}
+
+bool ImageDevice::readScene(char* buf, int len, int pos)
+{
+    if (!buf || len <= 0)
+        return false;
+    const int sceneSize = m_img.layout().sceneSize;
+    if (!isOpen()) {
+        std::memcpy(buf, m_img.bytes().constData(), size_t(std::min(len, sceneSize)));
+        return false;
+    }
+    if (pos < 0) {
+        std::memcpy(buf, m_img.bytes().constData(), size_t(std::min(len, sceneSize)));
+        return true;
+    }
+    if (pos > 9)
+        return false;
+    switch (sceneTransfer()) {
+    case SceneTransfer::Single:
+        return readSceneSingle(buf, len, pos);
+    case SceneTransfer::SixPart:
+        return readSceneSixPart(buf, len, pos);
+    case SceneTransfer::None:
+        break;
+    }
+    return true;
+}
+
+bool ImageDevice::writeScene(const char* buf, int len, int pos)
+{
+    if (!buf || len <= 0)
+        return false;
+    if (pos < 0) {
+        if (!m_img.replaceScene(buf, len))
+            return false;
+        emit dspParamLoaded();
+        return true;
+    }
+    if (pos > 9 || !isOpen())
+        return false;
+    switch (sceneTransfer()) {
+    case SceneTransfer::Single:
+        if (!writeSceneSingle(buf, len, pos))
+            return false;
+        m_img.setPresenceBit(pos, true);
+        return true;
+    case SceneTransfer::SixPart:
+        return writeSceneSixPart(buf, len, pos);
+    case SceneTransfer::None:
+        break;
+    }
+    return true;
+}
+
+bool ImageDevice::saveCurrentToScene(int pos)
+{
+    const QByteArray scene = m_img.scenePart();
+    return writeScene(scene.constData(), int(scene.size()), pos);
+}
+
+bool ImageDevice::readSceneSixPart(char*, int, int) { return false; }
+bool ImageDevice::writeSceneSixPart(const char*, int, int) { return false; }
