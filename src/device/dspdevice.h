@@ -258,6 +258,10 @@ protected:
     // The local file-name rule (exposed for the families' tests through the flows).
     bool localUpgradeNameValid(const QString& fileName) const;
     void restartUpgradeWatchdog();
+    // After the boot loader answered: the application data, its verification and the
+    // finish, each step with its wait, then the closing notice and the restart wait.
+    struct UpgradeSteps;
+    bool transferUpgrade(const QByteArray& app, bool gaveUp, const UpgradeSteps& steps);
 
     HidDevicePtr m_handle;
     int m_loadedScene = -1;

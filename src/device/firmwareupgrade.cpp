@@ -118,6 +118,24 @@ bool DSPDevice::enterBootLoader(CmdCode enter, CmdCode ready, bool resetNoticeWi
     return true;
 }
 
+struct DSPDevice::UpgradeSteps
+{
+    CmdCode data = CmdAppData;
+    CmdCode verify = CmdAppVerify;
+    CmdCode finish = CmdAppFinish;
+    quint32 tag = 0;
+    // The local verify record carries the image's sum; the remote one carries 0 and the
+    // sum goes into the finish record.
+    bool sumInVerify = true;
+    int verifyWaitMs = 1000;
+    bool watchdogBeforeVerify = true;
+    QString crcFailed;   // %1 the device's sum, %2 the image's
+    QString success;
+    QString timedOut;
+    QString failed;
+    int finalWaitMs = 10000;
+};
+
 bool DSPDevice::runLocalUpgrade()
 {
     FlowGuard guard("firmwareUpgrde");
@@ -155,48 +173,20 @@ bool DSPDevice::runLocalUpgrade()
     localWait(1000);
     restartUpgradeWatchdog();
 
-    bool ok = false;
-    bool failed = gaveUp;
-    if (!gaveUp) {
-        localWait(1000);
-        restartUpgradeWatchdog();
-        const quint32 sum = wordSum(app.constData(), int(app.size()));
-        if (!writeDirect(CmdAppData, app.constData(), int(app.size()), 3000)) {
-            failed = true;
-        } else if (!m_upgradeTimedOut) {
-            const QByteArray record = upgradeRecord(localUpgradeTag(), quint32(app.size()), sum);
-            localWait(1000);
-            restartUpgradeWatchdog();
-            QByteArray reply(28, '\0');
-            if (!m_handle || !m_transfer->exchange(CmdAppVerify, record.constData(), 28, 28, reply.data(), false, 1000)) {
-                failed = true;
-            } else if (!m_upgradeTimedOut) {
-                const quint32 deviceSum = leWord(reply, 3);
-                if (deviceSum != sum) {
-                    // The device holds a different image: never tell it to install it.
-                    showNotice(tr("Upgrade failed, recived crc(%1), need(%2) !").arg(qint32(deviceSum)).arg(qint32(sum)));
-                } else {
-                    localWait(1000);
-                    restartUpgradeWatchdog();
-                    if (!sendCmdSync(CmdAppFinish, record.constData(), 28)) {
-                        failed = true;
-                    } else if (!m_upgradeTimedOut) {
-                        showNotice(tr("Upgrade success!"));
-                        ok = true;
-                    }
-                }
-            }
-        }
-    }
-    if (m_upgradeTimedOut)
-        showNotice(tr("Upgrade timeout, please re-plug the USB, and then try again!"));
-    else if (failed)
-        showNotice(tr("Upgrade failed, please re-plug the USB, and then try again!"));
-    m_upgrading = false;
-    m_upgradeTimedOut = false;
-    m_upgradeTimer->stop();
-    localWait(10000);
-    return ok;
+    UpgradeSteps steps;
+    steps.data = CmdAppData;
+    steps.verify = CmdAppVerify;
+    steps.finish = CmdAppFinish;
+    steps.tag = localUpgradeTag();
+    steps.sumInVerify = true;
+    steps.verifyWaitMs = 1000;
+    steps.watchdogBeforeVerify = true;
+    steps.crcFailed = tr("Upgrade failed, recived crc(%1), need(%2) !");
+    steps.success = tr("Upgrade success!");
+    steps.timedOut = tr("Upgrade timeout, please re-plug the USB, and then try again!");
+    steps.failed = tr("Upgrade failed, please re-plug the USB, and then try again!");
+    steps.finalWaitMs = 10000;
+    return transferUpgrade(app, gaveUp, steps);
 }
 
 bool DSPDevice::runRemoteUpgrade()
@@ -237,35 +227,53 @@ bool DSPDevice::runRemoteUpgrade()
     localWait(1000);
     restartUpgradeWatchdog();
 
+    UpgradeSteps steps;
+    steps.data = CmdRemoteAppData;
+    steps.verify = CmdRemoteAppVerify;
+    steps.finish = CmdRemoteAppFinish;
+    steps.tag = remoteUpgradeTag();
+    steps.sumInVerify = false;
+    steps.verifyWaitMs = 2000;
+    steps.watchdogBeforeVerify = false;
+    steps.crcFailed = tr("Remote upgrade failed, recived crc(%1), need(%2) !");
+    steps.success = tr("Remote upgrade success!");
+    steps.timedOut = tr("Remote upgrade timeout, please re-plug the USB, and then try again!");
+    steps.failed = tr("Remote upgrade failed, please re-plug the USB, and then try again!");
+    steps.finalWaitMs = upgradeTraits().remoteFinalWaitMs;
+    return transferUpgrade(app, gaveUp, steps);
+}
+
+bool DSPDevice::transferUpgrade(const QByteArray& app, bool gaveUp, const UpgradeSteps& steps)
+{
     bool ok = false;
     bool failed = gaveUp;
     if (!gaveUp) {
         localWait(1000);
         restartUpgradeWatchdog();
-        if (!writeDirect(CmdRemoteAppData, app.constData(), int(app.size()), 3000)) {
+        const quint32 sum = wordSum(app.constData(), int(app.size()));
+        if (!writeDirect(steps.data, app.constData(), int(app.size()), 3000)) {
             failed = true;
         } else if (!m_upgradeTimedOut) {
-            localWait(2000);
-            QByteArray record = upgradeRecord(remoteUpgradeTag(), quint32(app.size()), 0);
+            QByteArray record = upgradeRecord(steps.tag, quint32(app.size()), steps.sumInVerify ? sum : 0);
+            localWait(steps.verifyWaitMs);
+            if (steps.watchdogBeforeVerify)
+                restartUpgradeWatchdog();
             QByteArray reply(28, '\0');
-            if (!m_handle
-                || !m_transfer->exchange(CmdRemoteAppVerify, record.constData(), 28, 28, reply.data(), false, 1000)) {
+            if (!m_handle || !m_transfer->exchange(steps.verify, record.constData(), 28, 28, reply.data(), false, 1000)) {
                 failed = true;
             } else if (!m_upgradeTimedOut) {
-                const quint32 sum = wordSum(app.constData(), int(app.size()));
                 qToLittleEndian<quint32>(sum, record.data() + 12);
                 const quint32 deviceSum = leWord(reply, 3);
                 if (deviceSum != sum) {
-                    showNotice(tr("Remote upgrade failed, recived crc(%1), need(%2) !")
-                                   .arg(qint32(deviceSum))
-                                   .arg(qint32(sum)));
+                    // The device holds a different image: never tell it to install it.
+                    showNotice(steps.crcFailed.arg(qint32(deviceSum)).arg(qint32(sum)));
                 } else {
                     localWait(1000);
                     restartUpgradeWatchdog();
-                    if (!sendCmdSync(CmdRemoteAppFinish, record.constData(), 28)) {
+                    if (!sendCmdSync(steps.finish, record.constData(), 28)) {
                         failed = true;
                     } else if (!m_upgradeTimedOut) {
-                        showNotice(tr("Remote upgrade success!"));
+                        showNotice(steps.success);
                         ok = true;
                     }
                 }
@@ -273,12 +281,12 @@ bool DSPDevice::runRemoteUpgrade()
         }
     }
     if (m_upgradeTimedOut)
-        showNotice(tr("Remote upgrade timeout, please re-plug the USB, and then try again!"));
+        showNotice(steps.timedOut);
     else if (failed)
-        showNotice(tr("Remote upgrade failed, please re-plug the USB, and then try again!"));
+        showNotice(steps.failed);
     m_upgrading = false;
     m_upgradeTimedOut = false;
     m_upgradeTimer->stop();
-    localWait(upgradeTraits().remoteFinalWaitMs);
+    localWait(steps.finalWaitMs);
     return ok;
 }
