@@ -173,19 +173,12 @@ bool DSPDevice::runLocalUpgrade()
     localWait(1000);
     restartUpgradeWatchdog();
 
-    UpgradeSteps steps;
-    steps.data = CmdAppData;
-    steps.verify = CmdAppVerify;
-    steps.finish = CmdAppFinish;
-    steps.tag = localUpgradeTag();
-    steps.sumInVerify = true;
-    steps.verifyWaitMs = 1000;
-    steps.watchdogBeforeVerify = true;
-    steps.crcFailed = tr("Upgrade failed, recived crc(%1), need(%2) !");
-    steps.success = tr("Upgrade success!");
-    steps.timedOut = tr("Upgrade timeout, please re-plug the USB, and then try again!");
-    steps.failed = tr("Upgrade failed, please re-plug the USB, and then try again!");
-    steps.finalWaitMs = 10000;
+    const UpgradeSteps steps{CmdAppData, CmdAppVerify, CmdAppFinish, localUpgradeTag(), true, 1000, true,
+                             tr("Upgrade failed, recived crc(%1), need(%2) !"),
+                             tr("Upgrade success!"),
+                             tr("Upgrade timeout, please re-plug the USB, and then try again!"),
+                             tr("Upgrade failed, please re-plug the USB, and then try again!"),
+                             10000};
     return transferUpgrade(app, gaveUp, steps);
 }
 
@@ -227,19 +220,12 @@ bool DSPDevice::runRemoteUpgrade()
     localWait(1000);
     restartUpgradeWatchdog();
 
-    UpgradeSteps steps;
-    steps.data = CmdRemoteAppData;
-    steps.verify = CmdRemoteAppVerify;
-    steps.finish = CmdRemoteAppFinish;
-    steps.tag = remoteUpgradeTag();
-    steps.sumInVerify = false;
-    steps.verifyWaitMs = 2000;
-    steps.watchdogBeforeVerify = false;
-    steps.crcFailed = tr("Remote upgrade failed, recived crc(%1), need(%2) !");
-    steps.success = tr("Remote upgrade success!");
-    steps.timedOut = tr("Remote upgrade timeout, please re-plug the USB, and then try again!");
-    steps.failed = tr("Remote upgrade failed, please re-plug the USB, and then try again!");
-    steps.finalWaitMs = upgradeTraits().remoteFinalWaitMs;
+    const UpgradeSteps steps{CmdRemoteAppData, CmdRemoteAppVerify, CmdRemoteAppFinish, remoteUpgradeTag(), false, 2000, false,
+                             tr("Remote upgrade failed, recived crc(%1), need(%2) !"),
+                             tr("Remote upgrade success!"),
+                             tr("Remote upgrade timeout, please re-plug the USB, and then try again!"),
+                             tr("Remote upgrade failed, please re-plug the USB, and then try again!"),
+                             upgradeTraits().remoteFinalWaitMs};
     return transferUpgrade(app, gaveUp, steps);
 }
 
