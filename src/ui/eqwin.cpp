@@ -297,10 +297,24 @@ void eqwin::paintCurve(QPainter& painter, EQCurve& curve)
     curve.recomputeDirty();
     const QColor color = QColor::fromRgba(curve.color());
     const bool on = m_dm ? m_dm->isOutputEnabled(curve.channelId()) : true;
-    QPen pen(color, curve.isCurrent() ? 3 : 1, on ? Qt::SolidLine : Qt::DotLine);
+    // The selected output's curve is three pixels wide. A stroke that wide makes the
+    // painter work out and fill an outline of the whole curve, several times the cost of
+    // thin lines; five one-pixel lines, the centre one and one shifted a pixel to each
+    // side, cover the same band and look the same. The dots of an output that is off keep
+    // the proportions of a dotted line of that width.
+    const bool thick = curve.isCurrent();
+    QPen pen(color, 1, Qt::SolidLine);
+    if (!on) {
+        if (thick)
+            pen.setDashPattern({3.0, 6.0});
+        else
+            pen.setStyle(Qt::DotLine);
+    }
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.setRenderHint(QPainter::Antialiasing, true);
+    static const QPoint kThickOffsets[] = {QPoint(0, 0), QPoint(0, -1), QPoint(0, 1), QPoint(-1, 0), QPoint(1, 0)};
+    const int passes = thick ? 5 : 1;
 
     // Plot y points up; the painter's y points down: each point is mirrored.
     const QList<QPoint>& total = curve.total();
@@ -308,10 +322,15 @@ void eqwin::paintCurve(QPainter& painter, EQCurve& curve)
     QList<QPoint> run;
     run.reserve(total.size());
     auto flush = [&] {
-        if (run.size() > 1)
-            painter.drawPolyline(run.constData(), int(run.size()));
-        else if (run.size() == 1)
-            painter.drawPoint(run.front());
+        for (int k = 0; k < passes && !run.isEmpty(); ++k) {
+            const QPoint shift = kThickOffsets[k];
+            painter.translate(shift);
+            if (run.size() > 1)
+                painter.drawPolyline(run.constData(), int(run.size()));
+            else
+                painter.drawPoint(run.front());
+            painter.translate(-shift);
+        }
         run.clear();
     };
     for (const QPoint& pt : total) {

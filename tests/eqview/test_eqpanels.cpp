@@ -258,6 +258,22 @@ TEST_F(EQViewTest, TheGraphDrawsTheVisibleCurvesInTheirColours)
     EXPECT_GT(blue, 200);   // the selected output: a 3 pixel wide line and its handles
     EXPECT_GT(green, 100);
     EXPECT_GT(blue, green);
+    // Across the line beside the bent band's handle, where the two curves are apart: three
+    // pixels of the selected output's colour (the centre and one to each side), one or two
+    // of the other's.
+    auto across = [&](const QImage& img, const QColor& c) {
+        const int x = int(view()->handlePos(15).x()) + 9;
+        return countColour(img.copy(x, 0, 1, img.height()), c);
+    };
+    EXPECT_GE(across(both, eqwin::channelColor(0)), 3);
+    EXPECT_LE(across(both, eqwin::channelColor(3)), 2);
+    dm->selectChannel(3);
+    ASSERT_TRUE(settle());
+    const QImage swapped = view()->grab().toImage();
+    EXPECT_GE(across(swapped, eqwin::channelColor(3)), 3);
+    EXPECT_LE(across(swapped, eqwin::channelColor(0)), 2);
+    dm->selectChannel(0);
+    ASSERT_TRUE(settle());
 
     // An output that is off is drawn dotted: far fewer pixels of its colour.
     dm->setChnVolume(3, dm->getChnVolume(3), false);
