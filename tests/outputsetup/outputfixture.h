@@ -4,6 +4,7 @@
 
 #include "model/outputchannel.h"
 
+#include <QHash>
 #include <QTest>
 
 #include <algorithm>
@@ -86,14 +87,16 @@ protected:
     OutputChannel* ch(int i) const { return dm->channel(i); }
 
     // Commands of these codes the amplifier received since its counters were reset; a
-    // resend of the same command (after a reply that came too late under load) counts once.
+    // resend of the same command (after a reply that came too late under load) counts once,
+    // also when other requests came between the two.
     int sentCommands(std::initializer_list<quint32> codes) const
     {
         int n = 0;
-        StandinAmp::Request last{0, {}};
+        QHash<quint32, QByteArray> last;
         for (const StandinAmp::Request& r : amp->requestLog()) {
-            const bool repeat = r.command == last.command && r.payload == last.payload;
-            last = r;
+            const auto previous = last.constFind(r.command);
+            const bool repeat = previous != last.constEnd() && previous.value() == r.payload;
+            last.insert(r.command, r.payload);
             if (!repeat && std::find(codes.begin(), codes.end(), r.command) != codes.end())
                 ++n;
         }
