@@ -314,6 +314,32 @@ bool identify(udev_device* hidraw, QString& parent, unsigned short& vid, unsigne
     return false;
 }
 
+// Calls f(device, parent, vid, pid) for every hidraw interface present now whose USB parent
+// could be identified; false when the list could not be made.
+template <typename F>
+bool forEachHidraw(udev* u, F f)
+{
+    udev_enumerate* en = udev_enumerate_new(u);
+    if (!en)
+        return false;
+    udev_enumerate_add_match_subsystem(en, "hidraw");
+    udev_enumerate_scan_devices(en);
+    udev_list_entry* entry;
+    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(en))
+    {
+        udev_device* dev = udev_device_new_from_syspath(u, udev_list_entry_get_name(entry));
+        if (!dev)
+            continue;
+        QString parent;
+        unsigned short vid = 0, pid = 0;
+        if (identify(dev, parent, vid, pid))
+            f(dev, parent, vid, pid);
+        udev_device_unref(dev);
+    }
+    udev_enumerate_unref(en);
+    return true;
+}
+
 // The families of this vendor whose hidraw interfaces exist now (sysfs, no daemon needed).
 int scanSystem(unsigned short vendorId)
 {
@@ -321,27 +347,12 @@ int scanSystem(unsigned short vendorId)
     if (!u)
         return -1;
     int mask = 0;
-    if (udev_enumerate* en = udev_enumerate_new(u)) {
-        udev_enumerate_add_match_subsystem(en, "hidraw");
-        udev_enumerate_scan_devices(en);
-        udev_list_entry* entry;
-        udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(en))
-        {
-            udev_device* dev = udev_device_new_from_syspath(u, udev_list_entry_get_name(entry));
-            if (!dev)
-                continue;
-            QString parent;
-            unsigned short vid = 0, pid = 0;
-            if (identify(dev, parent, vid, pid) && vid == vendorId)
-                mask |= familyBit(pid);
-            udev_device_unref(dev);
-        }
-        udev_enumerate_unref(en);
-    } else {
-        mask = -1;
-    }
+    const bool listed = forEachHidraw(u, [&](udev_device*, const QString&, unsigned short vid, unsigned short pid) {
+        if (vid == vendorId)
+            mask |= familyBit(pid);
+    });
     udev_unref(u);
-    return mask;
+    return listed ? mask : -1;
 }
 } // namespace
 
@@ -383,27 +394,13 @@ void HidWatcher::stopMonitor()
 // themselves), so that their removal is recognised later.
 void HidWatcher::enumerateExisting()
 {
-    udev_enumerate* en = udev_enumerate_new(m_udev);
-    if (!en)
-        return;
-    udev_enumerate_add_match_subsystem(en, "hidraw");
-    udev_enumerate_scan_devices(en);
-    udev_list_entry* entry;
-    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(en))
-    {
-        udev_device* dev = udev_device_new_from_syspath(m_udev, udev_list_entry_get_name(entry));
-        if (!dev)
-            continue;
-        QString parent;
-        unsigned short vid = 0, pid = 0;
-        if (identify(dev, parent, vid, pid) && vid == m_vendorId && productIndex(pid) >= 0) {
-            const QString node = QString::fromLocal8Bit(udev_device_get_syspath(dev));
-            m_nodes.insert(node, qMakePair(parent, pid));
-            m_parents[parent].insert(node);
-        }
-        udev_device_unref(dev);
-    }
-    udev_enumerate_unref(en);
+    forEachHidraw(m_udev, [this](udev_device* dev, const QString& parent, unsigned short vid, unsigned short pid) {
+        if (vid != m_vendorId || productIndex(pid) < 0)
+            return;
+        const QString node = QString::fromLocal8Bit(udev_device_get_syspath(dev));
+        m_nodes.insert(node, qMakePair(parent, pid));
+        m_parents[parent].insert(node);
+    });
 }
 
 void HidWatcher::readMonitor()
