@@ -1,17 +1,13 @@
 #include "device/i8o12param.h"
 
 #include "core/qeventwaiter.h"
-#include "core/timing.h"
 #include "core/userprompt.h"
 #include "device/devmanager.h"
 #include "usb/datatransfer.h"
 
-#include <QDebug>
 #include <QHash>
-#include <QTimer>
 #include <QtEndian>
 
-#include <algorithm>
 #include <cstring>
 
 I8O12Param::I8O12Param(HidWatcher* watcher, QObject* parent)
