@@ -1,17 +1,35 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tool and the test suite need, skipping
-# those already present. Safe to run again.
+# Installs the Debian 12 packages a task needs, skipping those already present. Safe to run
+# again.
+# Usage: deps.sh [run|test|full]
+#   run   building and running the tool (scripts/run.sh)
+#   test  and the test suite with its end-to-end runs (scripts/test.sh; the default)
+#   full  and what the CI run adds: benchmarks, clang for the fuzz targets, the package
+#         checks (scripts/test.sh --full, scripts/package.sh)
 set -euo pipefail
 
-PACKAGES=(
+RUN=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev
   libhidapi-dev libudev-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
-  xvfb xauth x11-apps fonts-noto-cjk xdotool
-  librsvg2-bin file desktop-file-utils appstream lintian imagemagick
+  librsvg2-bin fonts-noto-cjk
 )
+TEST=(
+  libgtest-dev libgmock-dev
+  xvfb xauth x11-apps xdotool imagemagick
+)
+FULL=(
+  libbenchmark-dev
+  clang libclang-rt-14-dev
+  file desktop-file-utils appstream lintian
+)
+
+case "${1:-test}" in
+  run) PACKAGES=("${RUN[@]}") ;;
+  test) PACKAGES=("${RUN[@]}" "${TEST[@]}") ;;
+  full) PACKAGES=("${RUN[@]}" "${TEST[@]}" "${FULL[@]}") ;;
+  *) echo "usage: $0 [run|test|full]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do
