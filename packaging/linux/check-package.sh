@@ -18,6 +18,7 @@ for f in /usr/bin/tavo \
          /usr/share/man/man1/tavo.1.gz \
          /usr/share/doc/tavo/copyright \
          /usr/share/doc/tavo/changelog.gz \
+         /usr/share/doc/tavo/guide.md \
          /lib/udev/rules.d/70-tavo.rules; do
   if grep -qxF "$f" <<<"$listing"; then
     echo "package has $f"
@@ -40,6 +41,19 @@ for s in 48 128 256; do
 done
 grep -q 'udevadm trigger --subsystem-match=hidraw' "$scratch/DEBIAN/postinst" || { echo "FAIL: postinst does not trigger hidraw" >&2; fail=1; }
 dpkg-deb -f "$deb" Depends | grep -q libhidapi-hidraw0 || { echo "FAIL: no shared-library dependencies" >&2; fail=1; }
+# The X11 platform plugin (in libqt6gui6 on Debian 12) is loaded at run time: named explicitly.
+dpkg-deb -f "$deb" Depends | grep -q 'libqt6gui6 (>= 6.4)' || { echo "FAIL: no explicit dependency on the Qt platform plugin" >&2; fail=1; }
+# The rule grants the hidraw nodes of vendor 2018 and nothing else.
+rule="$scratch/lib/udev/rules.d/70-tavo.rules"
+if [ "$(grep -v '^#' "$rule" | grep -c .)" -ne 1 ] || ! grep -q '^SUBSYSTEM=="hidraw", ATTRS{idVendor}=="2018", TAG+="uaccess"$' "$rule"; then
+  echo "FAIL: the udev rule grants more than the amplifier's hidraw nodes" >&2
+  fail=1
+fi
+# The manual page: every exit status, where to report bugs, see also.
+man_src=$(zcat "$scratch/usr/share/man/man1/tavo.1.gz")
+for section in "EXIT STATUS" "BUGS" "SEE ALSO"; do
+  grep -q "^\.SH $section" <<<"$man_src" || { echo "FAIL: the manual page has no $section" >&2; fail=1; }
+done
 
 # Errors fail the check; warnings and notes are printed for the reader.
 lint_rc=0

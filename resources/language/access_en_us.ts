@@ -2,16 +2,26 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
-    <name>DSPDevice</name>
+    <name>AccessHelp</name>
+    <message>
+        <source>This user may not open the amplifier.
+The udev rule that allows it is in place (%1);
+it takes effect when the amplifier is plugged in.
+Plug the amplifier in again.</source>
+        <translation>This user may not open the amplifier.
+The udev rule that allows it is in place (%1);
+it takes effect when the amplifier is plugged in.
+Plug the amplifier in again.</translation>
+    </message>
     <message>
         <source>This user may not open the amplifier.
 Install the tavo package, or the udev rule by hand:
-sudo install -m 644 packaging/linux/70-tavo.rules /etc/udev/rules.d/
+sudo install -m 644 %1 /etc/udev/rules.d/
 sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger
 Then plug the amplifier in again.</source>
         <translation>This user may not open the amplifier.
 Install the tavo package, or the udev rule by hand:
-sudo install -m 644 packaging/linux/70-tavo.rules /etc/udev/rules.d/
+sudo install -m 644 %1 /etc/udev/rules.d/
 sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger
 Then plug the amplifier in again.</translation>
     </message>

@@ -2,16 +2,26 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
-    <name>DSPDevice</name>
+    <name>AccessHelp</name>
+    <message>
+        <source>This user may not open the amplifier.
+The udev rule that allows it is in place (%1);
+it takes effect when the amplifier is plugged in.
+Plug the amplifier in again.</source>
+        <translation>当前用户无权打开功放。
+允许打开功放的 udev 规则已安装（%1），
+它在功放插入时生效。
+请重新插入功放。</translation>
+    </message>
     <message>
         <source>This user may not open the amplifier.
 Install the tavo package, or the udev rule by hand:
-sudo install -m 644 packaging/linux/70-tavo.rules /etc/udev/rules.d/
+sudo install -m 644 %1 /etc/udev/rules.d/
 sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger
 Then plug the amplifier in again.</source>
         <translation>当前用户无权打开功放。
 请安装 tavo 软件包，或手动安装 udev 规则：
-sudo install -m 644 packaging/linux/70-tavo.rules /etc/udev/rules.d/
+sudo install -m 644 %1 /etc/udev/rules.d/
 sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger
 然后重新插入功放。</translation>
     </message>

@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "app/startpage.h"
 
 #include "device/i16o16param.h"
 #include "device/i8o12param.h"
@@ -42,13 +43,26 @@ struct Parser
         QStringLiteral("Write a picture of the main window to <file> (PNG) shortly after the "
                        "first parameter load, then quit. For automated checks."),
         QStringLiteral("file")};
+    QCommandLineOption page{
+        QStringLiteral("page"),
+        QStringLiteral("Show this page once the amplifier's parameters are loaded: home, input, delay or "
+                       "mic. With --screenshot, the picture shows it."),
+        QStringLiteral("name")};
+    QCommandLineOption verbose{
+        QStringLiteral("verbose"),
+        QStringLiteral("Print the program's traces (USB, device, model, scenes, ...) on stderr.")};
+    QCommandLineOption log{
+        QStringLiteral("log"),
+        QStringLiteral("Append every trace, with its time and every USB packet in and out in hex, to "
+                       "<file>: attach it to a bug report."),
+        QStringLiteral("file")};
 
     Parser()
     {
         p.setApplicationDescription(
             QStringLiteral("tavo tunes a car-audio DSP amplifier over USB HID, live."));
         p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        p.addOptions({help, version, demo, demoPid, demoCode, screenshot});
+        p.addOptions({help, version, demo, demoPid, demoCode, screenshot, page, verbose, log});
         p.addPositionalArgument(QStringLiteral("family"),
                                 QStringLiteral("With --demo: 16x16 or 8x12."),
                                 QStringLiteral("[16x16|8x12]"));
@@ -168,6 +182,18 @@ CommandLine parseCommandLine(const QStringList& arguments)
         cl.screenshot = parser.p.value(parser.screenshot);
         if (cl.screenshot.trimmed().isEmpty())
             return fail(QStringLiteral("--screenshot needs a file name."));
+    }
+    if (parser.p.isSet(parser.page)) {
+        cl.page = parser.p.value(parser.page).toLower();
+        if (!StartPage::names().contains(cl.page))
+            return fail(QStringLiteral("Unknown page '%1' for --page: use %2.")
+                            .arg(parser.p.value(parser.page), StartPage::names().join(QStringLiteral(", "))));
+    }
+    cl.verbose = parser.p.isSet(parser.verbose);
+    if (parser.p.isSet(parser.log)) {
+        cl.logFile = parser.p.value(parser.log);
+        if (cl.logFile.trimmed().isEmpty())
+            return fail(QStringLiteral("--log needs a file name."));
     }
     if (!demo)
         return cl;

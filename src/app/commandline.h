@@ -13,6 +13,11 @@
 //   --demo-code <code>         with --demo: its product code (a model of the family)
 //   --screenshot <file.png>    write a picture of the main window after the first parameter
 //                              load and quit (automated checks)
+//   --page <name>              the page shown after the first parameter load: home, input,
+//                              delay or mic
+//   --verbose                  the program's traces on stderr
+//   --log <file>               every trace, with times and every USB packet in hex, appended
+//                              to the file (for bug reports)
 // Qt's own options (-platform, -style, ...) are accepted and left to Qt. Anything else is an
 // error: the caller prints it with the help and exits with status 2, before the
 // single-instance channel is touched.
@@ -23,6 +28,9 @@ struct CommandLine
     QString error;        // Error: what is wrong, one line
     DemoOptions demo;
     QString screenshot;   // --screenshot, empty when not given
+    QString page;         // --page, lower case; empty when not given
+    bool verbose = false; // --verbose
+    QString logFile;      // --log, empty when not given
 };
 
 // arguments: the whole command line, program name first.

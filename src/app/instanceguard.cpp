@@ -1,5 +1,7 @@
 #include "app/instanceguard.h"
 
+#include "core/logging.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,7 +49,7 @@ QString InstanceGuard::defaultDirectory()
                         + QStringLiteral("/tavo-instance");
     if (makeUserOnlyFolder(dir))
         return dir;
-    qWarning("InstanceGuard: no user-only folder for the instance socket (%s)", qPrintable(dir));
+    qCWarning(lcApp, "InstanceGuard: no user-only folder for the instance socket (%s)", qPrintable(dir));
     return dir;
 #else
     return QDir::tempPath(); // per user on Windows
@@ -103,7 +105,7 @@ bool InstanceGuard::listen()
         return true;
 
     if (!acquireLock()) {
-        qWarning("InstanceGuard: %s is held by a running instance that did not answer",
+        qCWarning(lcApp, "InstanceGuard: %s is held by a running instance that did not answer",
                  qPrintable(m_lockName));
     }
 
@@ -113,7 +115,7 @@ bool InstanceGuard::listen()
     const QFileInfo existing(m_serverName);
     if (existing.exists() || existing.isSymLink()) {
         if (!m_lock->isLocked()) {
-            qWarning("InstanceGuard: %s belongs to a running instance; not listening",
+            qCWarning(lcApp, "InstanceGuard: %s belongs to a running instance; not listening",
                      qPrintable(m_serverName));
             return false;
         }
@@ -126,7 +128,7 @@ bool InstanceGuard::listen()
         if (m_server->listen(m_serverName))
             return true;
     }
-    qWarning("InstanceGuard: cannot listen on %s: %s", qPrintable(m_serverName),
+    qCWarning(lcApp, "InstanceGuard: cannot listen on %s: %s", qPrintable(m_serverName),
              qPrintable(m_server->errorString()));
     return false;
 }

@@ -1,11 +1,32 @@
 #include "app/commandline.h"
 #include "app/delaycloser.h"
+#include "app/desktopidentity.h"
 #include "app/qsingleapplication.h"
+#include "app/startpage.h"
 #include "app/sysmanager.h"
+#include "core/logging.h"
 #include "ui/mainwindow.h"
 
 #include <QStringList>
 #include <cstdio>
+
+namespace {
+
+// Whether Qt has somewhere to show the window: an X or Wayland display, or a platform chosen
+// on purpose (QT_QPA_PLATFORM, -platform).
+bool hasDisplay(const QStringList& arguments)
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    for (const QString& a : arguments)
+        if (a == QLatin1String("-platform") || a == QLatin1String("--platform")
+            || a.startsWith(QLatin1String("-platform=")) || a.startsWith(QLatin1String("--platform=")))
+            return true;
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -29,14 +50,29 @@ int main(int argc, char** argv)
         break;
     }
 
+    // Without a display Qt would end with its platform-plugin error; say what is missing.
+    if (!hasDisplay(arguments)) {
+        std::fputs("tavo: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set, as in an "
+                   "SSH shell): start it in the desktop session, or headless with xvfb-run -a tavo\n",
+                   stderr);
+        return 1;
+    }
+    QString logError;
+    if (!Logging::start(cl.verbose, cl.logFile, &logError)) {
+        std::fprintf(stderr, "tavo: %s\n", qPrintable(logError));
+        return 1;
+    }
+
     QSingleApplication app(argc, argv);
     if (app.isRunning()) {
         DelayCloser closer;
         return app.exec();
     }
 
+    DesktopIdentity::apply();
     SysManager::setDemo(cl.demo);
     MainWindow::setScreenshotPath(cl.screenshot);
     SysManager manager(&app);
+    StartPage::openAfterFirstLoad(cl.page);
     return app.exec();
 }

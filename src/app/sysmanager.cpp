@@ -1,5 +1,6 @@
 #include "app/sysmanager.h"
 
+#include "core/logging.h"
 #include "core/configmanger.h"
 #include "app/qsingleapplication.h"
 #include "app/translation.h"
@@ -78,7 +79,7 @@ QString SysManager::loadStyleSheets()
     for (const char* path : {"://styles/common.qss", "://styles/panels.qss"}) {
         QFile f(QString::fromLatin1(path));
         if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            qWarning("SysManager: style sheet %s missing", path);
+            qCWarning(lcApp, "SysManager: style sheet %s missing", path);
             continue;
         }
         sheet += QString::fromUtf8(f.readAll());

@@ -1,5 +1,7 @@
 #include "app/translation.h"
 
+#include "core/logging.h"
+
 #include <QCoreApplication>
 #include <QTranslator>
 
@@ -33,7 +35,7 @@ bool install(int language)
     if (file.isEmpty())
         return false;
     if (!t->load(file)) {
-        qWarning("Translation: cannot load %s", qPrintable(file));
+        qCWarning(lcApp, "Translation: cannot load %s", qPrintable(file));
         return false;
     }
     return QCoreApplication::installTranslator(t);

@@ -1,5 +1,7 @@
 #include "core/configmanger.h"
 
+#include "core/logging.h"
+
 namespace {
 ConfigManger* g_instance = nullptr;
 
@@ -44,7 +46,7 @@ void ConfigManger::writeInt(const QString& key, int value)
     m_settings.setValue(key, value);
     m_settings.sync();
     if (m_settings.status() != QSettings::NoError)
-        qWarning("ConfigManger: writing %s failed (status %d)", qPrintable(key), int(m_settings.status()));
+        qCWarning(lcCore, "ConfigManger: writing %s failed (status %d)", qPrintable(key), int(m_settings.status()));
 }
 
 void ConfigManger::setLanguage(int lang) { writeInt(kLanguage, lang); }

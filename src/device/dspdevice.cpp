@@ -1,6 +1,8 @@
 #include "device/dspdevice.h"
 
 #include "core/flowguard.h"
+#include "core/logging.h"
+#include "device/accesshelp.h"
 #include "core/configmanger.h"
 #include "core/qeventwaiter.h"
 #include "core/timing.h"
@@ -144,7 +146,7 @@ public:
                 return;
             }
             if (c->payload.size() > 48) {
-                qDebug("sendCmd(): data size(%d) too long, max bytes:%d !!!", int(c->payload.size()), 48);
+                qCDebug(lcDevice, "sendCmd(): data size(%d) too long, max bytes:%d !!!", int(c->payload.size()), 48);
                 complete(c, false);
                 continue;
             }
@@ -350,7 +352,7 @@ void DSPDevice::closeDevice()
         if (!m_upgrading && m_transfer->pending(CmdReadParams))
             closeNotice();
         cancelAllRequests();
-        qDebug() << Q_FUNC_INFO << "product" << Qt::hex << m_handle->productId();
+        qCDebug(lcDevice) << Q_FUNC_INFO << "product" << Qt::hex << m_handle->productId();
         m_handle.reset();
     }
     m_transfer->setDevice(HidDevicePtr());
@@ -385,18 +387,13 @@ void DSPDevice::setAccessDenied(bool denied)
     if (denied == m_accessDenied)
         return;
     m_accessDenied = denied;
-    qDebug() << Q_FUNC_INFO << "access denied" << denied;
+    qCDebug(lcDevice) << Q_FUNC_INFO << "access denied" << denied;
     emit connectStateChanged();
     // The fix is explained once per run, however often the amplifier is plugged in.
     static bool explained = false;
     if (denied && !explained) {
         explained = true;
-        showNotice(tr("This user may not open the amplifier.\n"
-                      "Install the tavo package, or the udev rule by hand:\n"
-                      "sudo install -m 644 packaging/linux/70-tavo.rules /etc/udev/rules.d/\n"
-                      "sudo udevadm control --reload-rules && sudo udevadm trigger\n"
-                      "Then plug the amplifier in again."),
-                   QString(), true);
+        showNotice(AccessHelp::forThisMachine(), QString(), true);
     }
 }
 
@@ -518,7 +515,7 @@ void DSPDevice::doUpgradeTimeout()
 
 void DSPDevice::doCmdSendError(CmdCode cmd)
 {
-    qDebug("doCmdSendError(): cmd=%#x @@@@@@@@@@@@@@@@@@@@", unsigned(cmd));
+    qCDebug(lcDevice, "doCmdSendError(): cmd=%#x @@@@@@@@@@@@@@@@@@@@", unsigned(cmd));
 }
 
 void DSPDevice::queuedCommandFailed(CmdCode, const QByteArray&) {}
@@ -551,7 +548,7 @@ void DSPDevice::doRequestFailed(CmdCode cmd)
     default:
         return;
     }
-    qDebug("doRequestFailed(): cmd=%#x", unsigned(cmd));
+    qCDebug(lcDevice, "doRequestFailed(): cmd=%#x", unsigned(cmd));
     if (m_transfer->consecutiveReadErrors() > 0) {
         // Dropped because the handle stopped reading: usually the amplifier was unplugged,
         // and its removal follows at once. Only an amplifier still open a moment later is
@@ -604,7 +601,7 @@ bool DSPDevice::reload()
 bool DSPDevice::sendCmdSync(CmdCode cmd, const void* data, int size)
 {
     if (!m_handle) {
-        qDebug() << Q_FUNC_INFO << "no device open, cmd" << Qt::hex << unsigned(cmd);
+        qCDebug(lcDevice) << Q_FUNC_INFO << "no device open, cmd" << Qt::hex << unsigned(cmd);
         return false;
     }
     QueuedCmdPtr c = CommandQueue::enqueue(this, cmd, data, size);
@@ -658,7 +655,7 @@ void DSPDevice::setSubChn(int chn)
     qToLittleEndian<qint32>(chn, rec.data() + 4);
     postCmd(CmdSubMix, rec.constData(), int(rec.size()));
     qToLittleEndian<qint32>(chn, m_subMix.data() + 8);
-    qDebug() << Q_FUNC_INFO << chn;
+    qCDebug(lcDevice) << Q_FUNC_INFO << chn;
 }
 
 void DSPDevice::setSubGain(float gain)
@@ -672,7 +669,7 @@ void DSPDevice::setSubGain(float gain)
     qToLittleEndian<float>(gain, rec.data() + 8);
     postCmd(CmdSubMix, rec.constData(), int(rec.size()));
     std::memcpy(m_subMix.data() + 4, rec.constData(), 28);
-    qDebug() << Q_FUNC_INFO << gain;
+    qCDebug(lcDevice) << Q_FUNC_INFO << gain;
 }
 
 // ---- microphone ---------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The firmware upgrades of the device and of its remote unit: file checks, the boot loader's
 // hand-shake, the image upload with its progress, the checksum comparison and the reboot.
 
+#include "core/logging.h"
 #include "device/dspdevice.h"
 
 #include "core/flowguard.h"
@@ -49,7 +50,7 @@ bool DSPDevice::localUpgradeNameValid(const QString& fileName) const
             return true;  // nothing to check against
         const QString candidate = prefix + QString::number((version >> 8) & 0xFF);
         if (traits.traceNames)
-            qDebug() << Q_FUNC_INFO << "\"" + candidate + "\"";
+            qCDebug(lcDevice) << Q_FUNC_INFO << "\"" + candidate + "\"";
         if (fileName.contains(candidate))
             return true;
     }
@@ -77,7 +78,7 @@ QByteArray readWhole(const QString& path, bool* tooLarge)
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray();
     if (f.size() > DSPDevice::kMaxFirmwareFileSize) {
-        qDebug() << "firmware file too large:" << path << f.size();
+        qCDebug(lcDevice) << "firmware file too large:" << path << f.size();
         *tooLarge = true;
         return QByteArray();
     }

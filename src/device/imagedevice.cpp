@@ -1,5 +1,6 @@
 #include "device/imagedevice.h"
 
+#include "core/logging.h"
 #include "core/qeventwaiter.h"
 #include "core/timing.h"
 #include "device/devmanager.h"
@@ -59,7 +60,7 @@ void ImageDevice::setInputVolume(int outChn, int inChn, double level)
         return;
     send(e);
     emit inputVolChanged(outChn, inChn, m_img.getSource());
-    qDebug() << Q_FUNC_INFO << __LINE__ << outChn << inChn << level;
+    qCDebug(lcDevice) << Q_FUNC_INFO << __LINE__ << outChn << inChn << level;
 }
 
 void ImageDevice::setRelayMask(int mask) { send(m_img.setRelayMask(mask)); }

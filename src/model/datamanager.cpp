@@ -1,5 +1,6 @@
 #include "model/datamanager.h"
 
+#include "core/logging.h"
 #include "core/configmanger.h"
 #include "core/timing.h"
 #include "device/devmanager.h"
@@ -80,7 +81,7 @@ void DataManager::setSelectedChannel(OutputChannel* pChn)
 {
     // Only one of our own channels can be selected: every edit goes through it.
     if (!pChn || !m_channels.contains(pChn)) {
-        qDebug() << Q_FUNC_INFO << "refused a channel that is not one of ours";
+        qCDebug(lcModel) << Q_FUNC_INFO << "refused a channel that is not one of ours";
         return;
     }
     if (pChn == m_selectedChannel)
@@ -128,7 +129,7 @@ const QList<int>& DataManager::geqFrequencies()
 void DataManager::setEQType(int type)
 {
     if (type != 0 && type != 1) {
-        qDebug() << Q_FUNC_INFO << "ignored EQ mode" << type;
+        qCDebug(lcModel) << Q_FUNC_INFO << "ignored EQ mode" << type;
         return;
     }
     if (type == m_eqType)
@@ -166,7 +167,7 @@ void DataManager::setEQFrequency(int band, int freq, bool)
     DSPDevice* dev = currentDevice();
     if (!dev || m_eqChannels.isEmpty())
         return;
-    qDebug() << Q_FUNC_INFO << band << freq;
+    qCDebug(lcModel) << Q_FUNC_INFO << band << freq;
     const int f = qBound(int(m_eqFreqMin), freq, int(m_eqFreqMax));
     for (OutputChannel* c : m_eqChannels) {
         const int id = c->id();

@@ -5,6 +5,7 @@
 
 #include "scenes/sceneflows.h"
 
+#include "core/logging.h"
 #include "core/flowguard.h"
 #include "core/qeventwaiter.h"
 #include "core/userprompt.h"
@@ -25,7 +26,7 @@ struct FlowRun {
     explicit FlowRun(const char* name) : guard(name), dm(DataManager::instance())
     {
         if (!guard.acquired()) {
-            qDebug("%s: refused, %s is running", name, FlowGuard::busyName());
+            qCDebug(lcScenes, "%s: refused, %s is running", name, FlowGuard::busyName());
             showFlowBusyNotice();
         }
     }
@@ -52,7 +53,7 @@ void refreshAfterLoad(DataManager* dm)
 
 void traceEnd(const char* signature, int line, DataManager* dm)
 {
-    qDebug() << signature << line << dm->currentDevice() << dm->getSource();
+    qCDebug(lcScenes) << signature << line << dm->currentDevice() << dm->getSource();
 }
 
 SceneFlows* g_flows = nullptr;

@@ -1,5 +1,6 @@
 #include "usb/datatransfer.h"
 
+#include "core/logging.h"
 #include "core/timing.h"
 #include "usb/packet.h"
 
@@ -97,7 +98,7 @@ bool ChunkLane::take(const uchar* pk, HidDevice& dev, bool* progressDue)
     // handled as on the writer thread: the request times out and is sent again.
     if (dev.write(QByteArray::fromRawData(reinterpret_cast<const char*>(report), Packet::kReportSize))
         != Packet::kReportSize)
-        qDebug("hid_write(): write data failed !!!");
+        qCDebug(lcUsb, "hid_write(): write data failed !!!");
     return true;
 }
 
@@ -198,7 +199,7 @@ void DataWriter::customEvent(QEvent* event)
         HidDevicePtr dev = m_dev.toStrongRef();
         if (dev && dev->write(report) != report.size()) {
             emit writeDataError();
-            qDebug("hid_write(): write data failed !!!");
+            qCDebug(lcUsb, "hid_write(): write data failed !!!");
         }
     }
 }
@@ -244,7 +245,7 @@ DataTransfer::~DataTransfer()
     // finish on its own rather than being terminated.
     m_reader->stop();
     if (!m_reader->wait(QDeadlineTimer(threadStopMs()))) {
-        qWarning("DataTransfer: reader thread did not stop in time");
+        qCWarning(lcUsb, "DataTransfer: reader thread did not stop in time");
         disconnect(m_reader, nullptr, this, nullptr);
         m_reader->setParent(nullptr);
         connect(m_reader, &QThread::finished, m_reader, &QObject::deleteLater);
@@ -253,7 +254,7 @@ DataTransfer::~DataTransfer()
     if (m_writerThread->wait(QDeadlineTimer(threadStopMs()))) {
         delete m_writer;
     } else {
-        qWarning("DataTransfer: writer thread did not stop in time");
+        qCWarning(lcUsb, "DataTransfer: writer thread did not stop in time");
         m_writerThread->setParent(nullptr);
         connect(m_writerThread, &QThread::finished, m_writer, &QObject::deleteLater);
         connect(m_writerThread, &QThread::finished, m_writerThread, &QObject::deleteLater);
@@ -271,7 +272,7 @@ bool DataTransfer::transact(const QList<CmdCode>& cmds, const UCharBuffer& sendD
     if (ReqInfo* req = m_table.value(cmd, nullptr)) {
         if (waits) {
             // Nothing would be sent or received for this caller: never report success.
-            qDebug("transact(): cmd %#x is already pending", static_cast<unsigned>(cmd));
+            qCDebug(lcUsb, "transact(): cmd %#x is already pending", static_cast<unsigned>(cmd));
             return false;
         }
         return advance(req);
@@ -281,7 +282,7 @@ bool DataTransfer::transact(const QList<CmdCode>& cmds, const UCharBuffer& sendD
         length = 0;
     // The buffer holds whole words: its size in bytes must stay an int.
     if (length > std::numeric_limits<int>::max() - 3) {
-        qDebug("transact(): length %d too large", length);
+        qCDebug(lcUsb, "transact(): length %d too large", length);
         return false;
     }
     ReqInfo* req = new ReqInfo(timeout);
@@ -546,7 +547,7 @@ void DataTransfer::reloadRequest(ReqInfo* req)
             }
         }
     }
-    qDebug().noquote() << QString::asprintf("recive data timeout, pReq->Cmd:%#x  !!!!", static_cast<unsigned>(req->cmds.first()))
+    qCDebug(lcUsb).noquote() << QString::asprintf("recive data timeout, pReq->Cmd:%#x  !!!!", static_cast<unsigned>(req->cmds.first()))
                        << QString::asprintf("timeOut: %d", req->timeout);
     timedOut(req);
 }
@@ -581,7 +582,7 @@ void DataTransfer::damagedReply(ReqInfo* req)
         inRow = ++req->damagedInRow;
     }
     if (inRow >= kMaxDamagedInRow) {
-        qDebug("damaged replies, pReq->Cmd:%#x, %d in a row !!!!", static_cast<unsigned>(req->cmds.first()), inRow);
+        qCDebug(lcUsb, "damaged replies, pReq->Cmd:%#x, %d in a row !!!!", static_cast<unsigned>(req->cmds.first()), inRow);
         const CmdCode cmd = req->cmds.first();
         if (req->waited) {
             finish(req, false);
@@ -710,7 +711,7 @@ bool DataTransfer::writeData(const void* data, int size)
     if (!data || size <= 0)
         return true;
     if (size > Packet::kPacketSize) {
-        qDebug("DSPDevice::writeData(): size(%d) > 64 !!!", size);
+        qCDebug(lcUsb, "DSPDevice::writeData(): size(%d) > 64 !!!", size);
         return false;
     }
     QCoreApplication::postEvent(m_writer, new DspPackEvent(Packet::report(data, size)));

@@ -1,10 +1,12 @@
 #include "usb/hiddevice.h"
 
+#include "core/logging.h"
 #include "core/timing.h"
 
 #include <QCoreApplication>
 #include <QMutex>
 #include <QThread>
+#include <algorithm>
 
 namespace {
 QMutex g_openMutex;
@@ -100,7 +102,10 @@ int HidDevice::read(uchar* buffer, int length)
     std::shared_ptr<HidConnection> c = std::atomic_load(&m_conn);
     if (!c || !buffer || length <= 0)
         return -1;
-    return c->readTimeout(buffer, static_cast<std::size_t>(length), Timing::ms(kReadTimeoutMs));
+    const int n = c->readTimeout(buffer, static_cast<std::size_t>(length), Timing::ms(kReadTimeoutMs));
+    if (n > 0 && lcPacket().isDebugEnabled())
+        qCDebug(lcPacket).noquote() << Logging::packetLine("in ", buffer, std::min(n, length));
+    return n;
 }
 
 int HidDevice::write(const UCharBuffer& data)
@@ -108,7 +113,12 @@ int HidDevice::write(const UCharBuffer& data)
     std::shared_ptr<HidConnection> c = std::atomic_load(&m_conn);
     if (!c || data.isEmpty())
         return -1;
-    return c->write(reinterpret_cast<const unsigned char*>(data.constData()), static_cast<std::size_t>(data.size()));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+    const int n = c->write(bytes, static_cast<std::size_t>(data.size()));
+    if (lcPacket().isDebugEnabled())
+        qCDebug(lcPacket).noquote() << Logging::packetLine("out", bytes, static_cast<int>(data.size()))
+                                           + (n == data.size() ? QString() : QStringLiteral(" (write failed)"));
+    return n;
 }
 
 int HidDevice::productId() const { return m_productId; }

@@ -1,5 +1,6 @@
 #include "usb/hidwatcher.h"
 
+#include "core/logging.h"
 #include "core/timing.h"
 
 #include <QDebug>
@@ -197,7 +198,7 @@ void HidWatcher::verifyPresence(bool family16x16)
     const int present = presentFamilies();
     if (present < 0 || (present & bit))
         return;
-    qDebug("HidWatcher: the %s amplifier no longer enumerates: removed", family16x16 ? "16x16" : "8x12");
+    qCDebug(lcUsb, "HidWatcher: the %s amplifier no longer enumerates: removed", family16x16 ? "16x16" : "8x12");
     forgetFamily(family16x16);
     emitFor(false, family16x16 ? 0x0103 : 0x0101);
 }
@@ -360,7 +361,7 @@ void HidWatcher::startMonitor()
 {
     m_udev = udev_new();
     if (!m_udev) {
-        qDebug("HidWatcher: udev unavailable, no hot-plug notices");
+        qCDebug(lcUsb, "HidWatcher: udev unavailable, no hot-plug notices");
         return;
     }
     // Events processed by udev (permissions applied) when its daemon runs; the kernel's own
@@ -369,7 +370,7 @@ void HidWatcher::startMonitor()
     m_monitor = udev_monitor_new_from_netlink(m_udev, daemon ? "udev" : "kernel");
     if (!m_monitor || udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "hidraw", nullptr) < 0
         || udev_monitor_enable_receiving(m_monitor) < 0) {
-        qDebug("HidWatcher: cannot monitor hidraw devices");
+        qCDebug(lcUsb, "HidWatcher: cannot monitor hidraw devices");
         stopMonitor();
         return;
     }

@@ -1,5 +1,7 @@
 #include "usb/packet.h"
 
+#include "core/logging.h"
+
 #include <QDebug>
 #include <QtEndian>
 #include <algorithm>
@@ -42,7 +44,7 @@ quint32 checksum(const uchar* packet)
 bool build(quint32 cmd, const void* data, int size, UCharBuffer& out)
 {
     if (size > kMaxPayload) {
-        qDebug("sendCmd(): data size(%d) too long, max bytes:%d !!!", size, kMaxPayload);
+        qCDebug(lcUsb, "sendCmd(): data size(%d) too long, max bytes:%d !!!", size, kMaxPayload);
         return false;
     }
     out = UCharBuffer(kPacketSize, '\0');

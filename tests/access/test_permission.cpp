@@ -5,6 +5,7 @@
 #include "core/timing.h"
 #include "app/translation.h"
 #include "core/userprompt.h"
+#include "device/accesshelp.h"
 #include "device/devmanager.h"
 #include "device/i16o16param.h"
 #include "device/i8o12param.h"
@@ -19,6 +20,10 @@
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -125,7 +130,7 @@ protected:
     std::unique_ptr<StartPanel> panel;
 };
 
-const QString kRuleFile = QStringLiteral("packaging/linux/70-tavo.rules");
+const QString kRuleFile = QStringLiteral("70-tavo.rules");
 
 } // namespace
 
@@ -157,13 +162,10 @@ TEST_F(Access, APresentAmplifierThatMayNotBeOpenedIsReportedAndTheFixExplainedOn
     EXPECT_TRUE(panel->descriptionLabel()->text().startsWith("Amplifier found, but no permission"));
     EXPECT_FALSE(panel->okButton()->isVisibleTo(panel.get()));
 
-    // One notice, with OK, naming the package and the manual install of the rule.
+    // One notice, with OK, with the remedy that fits this machine (see AccessHelp below).
     ASSERT_EQ(prompt.noticesWith(kRuleFile), 1);
-    const QString notice = prompt.notices.last();
     EXPECT_TRUE(prompt.withOks.last());
-    EXPECT_TRUE(notice.contains("Install the tavo package"));
-    EXPECT_TRUE(notice.contains("sudo install -m 644 packaging/linux/70-tavo.rules /etc/udev/rules.d/"));
-    EXPECT_TRUE(notice.contains("sudo udevadm control --reload-rules && sudo udevadm trigger"));
+    EXPECT_EQ(prompt.notices.last(), AccessHelp::forThisMachine());
 
     // Unplugged: back to the plain not-connected state.
     amp->unplug();
@@ -292,4 +294,51 @@ TEST_F(Access, AnArrivalThatNeverOpensLeavesTheEventLoopResponsive)
     EXPECT_TRUE(dev16->isAccessDenied());
     EXPECT_GE(clock.elapsed(), 400 - 2);
     EXPECT_LT(longest, 180) << "the event loop was blocked for " << longest << " ms";
+}
+
+// The remedy follows how the tool was installed: with the rule in one of udev's folders
+// (the package's, or one installed by hand) plugging in again is all it takes; from a source
+// build, the install commands name this tree's rule by its full path.
+TEST(AccessHelp, FitsHowTheToolWasInstalled)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QStringList dirs = {root.filePath("etc"), root.filePath("usr-lib"), root.filePath("lib")};
+    for (const QString& d : dirs)
+        ASSERT_TRUE(QDir().mkpath(d));
+    EXPECT_EQ(AccessHelp::installedRule(dirs), QString());
+    QFile(root.filePath("lib/70-other.rules")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(AccessHelp::installedRule(dirs), QString());
+    QFile(root.filePath("usr-lib/70-tavo.rules")).open(QIODevice::WriteOnly);
+    QFile(root.filePath("lib/70-tavo.rules")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(AccessHelp::installedRule(dirs), root.filePath("usr-lib/70-tavo.rules"));   // udev's order
+    ASSERT_TRUE(QDir().mkpath(root.filePath("etc/70-tavo.rules")));   // a folder is no rule
+    EXPECT_EQ(AccessHelp::installedRule(dirs), root.filePath("usr-lib/70-tavo.rules"));
+
+    // This build's own rule: a full path into the source tree.
+    const QString source = AccessHelp::sourceRule();
+    EXPECT_TRUE(QFileInfo(source).isAbsolute()) << source.toStdString();
+    EXPECT_TRUE(source.endsWith("/packaging/linux/70-tavo.rules")) << source.toStdString();
+
+    const QString installed = AccessHelp::text("/usr/lib/udev/rules.d/70-tavo.rules", source);
+    EXPECT_TRUE(installed.contains("(/usr/lib/udev/rules.d/70-tavo.rules)"));
+    EXPECT_TRUE(installed.contains("Plug the amplifier in again."));
+    EXPECT_FALSE(installed.contains("sudo"));
+
+    const QString fromSource = AccessHelp::text(QString(), source);
+    EXPECT_TRUE(fromSource.contains("Install the tavo package"));
+    EXPECT_TRUE(fromSource.contains("sudo install -m 644 " + source + " /etc/udev/rules.d/\n"));
+    EXPECT_TRUE(fromSource.contains("sudo udevadm control --reload-rules && sudo udevadm trigger"));
+    // Without the source tree (a moved binary): the path inside a source tree.
+    EXPECT_TRUE(AccessHelp::text(QString(), QString())
+                    .contains("sudo install -m 644 packaging/linux/70-tavo.rules /etc/udev/rules.d/\n"));
+
+    ASSERT_TRUE(Translation::install(1));
+    const QString zhInstalled = AccessHelp::text("/lib/udev/rules.d/70-tavo.rules", source);
+    const QString zhSource = AccessHelp::text(QString(), source);
+    Translation::install(-1);
+    EXPECT_TRUE(zhInstalled.startsWith(QStringLiteral("当前用户无权打开功放。")));
+    EXPECT_TRUE(zhInstalled.contains(QStringLiteral("（/lib/udev/rules.d/70-tavo.rules）")));
+    EXPECT_TRUE(zhSource.contains("sudo install -m 644 " + source + " /etc/udev/rules.d/\n"));
+    EXPECT_TRUE(zhSource.contains(QStringLiteral("然后重新插入功放。")));
 }

@@ -1,4 +1,5 @@
 #include "core/configmanger.h"
+#include "app/desktopidentity.h"
 #include "app/instanceguard.h"
 #include "app/sliderfocuslook.h"
 #include "app/sysmanager.h"
@@ -348,4 +349,17 @@ TEST(SysManager, WindowRatiosSignalOnlyWhenOneChanges)
     EXPECT_EQ(changed.count(), 2);
     mgr.setWindowRatio(1.0, 1.0, 1.0);
     qApp->setStyleSheet(QString());
+}
+
+// Docks and task bars find the menu entry (and so the icon and the grouping) by the desktop
+// file name; the window icon is there even without an installed icon theme.
+TEST(DesktopIdentity, TheWindowsCarryTheDesktopEntryIdAndTheToolIcon)
+{
+    DesktopIdentity::apply();
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("example.norvik_audio.tavo"));
+    EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
+    const QPixmap builtIn(QStringLiteral(":/images/tavo.png"));
+    EXPECT_EQ(builtIn.size(), QSize(256, 256));
+    QWidget window;
+    EXPECT_FALSE(window.windowIcon().isNull());
 }

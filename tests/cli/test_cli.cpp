@@ -1,11 +1,14 @@
 #include "app/commandline.h"
+#include "app/startpage.h"
 #include "ui/aboutdialog.h"
+#include "ui/titlebar.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -87,6 +90,24 @@ TEST(CommandLine, DemoFamilyProductIdAndCode)
     EXPECT_EQ(shot.screenshot, QStringLiteral("/tmp/a b.png"));
     EXPECT_EQ(parse({}).screenshot, QString());
 
+    const CommandLine traced = parse({"--verbose", "--log", "/tmp/t.log"});
+    EXPECT_EQ(traced.action, CommandLine::Run);
+    EXPECT_TRUE(traced.verbose);
+    EXPECT_EQ(traced.logFile, QStringLiteral("/tmp/t.log"));
+    EXPECT_FALSE(parse({}).verbose);
+    EXPECT_EQ(parse({"--demo", "--page", "MIC"}).page, QStringLiteral("mic"));
+    EXPECT_EQ(parse({}).page, QString());
+    // Each page name is a page button of the title bar.
+    TitleBar bar;
+    for (const QString& page : StartPage::names()) {
+        auto* b = bar.findChild<QPushButton*>(StartPage::buttonName(page));
+        ASSERT_TRUE(b) << qPrintable(page);
+        EXPECT_TRUE(b->isCheckable()) << qPrintable(page);
+    }
+    EXPECT_EQ(StartPage::buttonName(QStringLiteral("rta")), QString());
+    EXPECT_EQ(parse({"--log=x.log"}).logFile, QStringLiteral("x.log"));
+    EXPECT_EQ(parse({}).logFile, QString());
+
     EXPECT_EQ(parse({"--help"}).action, CommandLine::Help);
     EXPECT_EQ(parse({"-h"}).action, CommandLine::Help);
     EXPECT_EQ(parse({"--version"}).action, CommandLine::Version);
@@ -120,6 +141,9 @@ TEST(CommandLine, MistakesAreErrorsThatSayWhatIsWrong)
         {{"--demo", "16x16", "--demo-code", "0x4600A101"}, "0x4600A101 is not a model of the 16x16 family: use 0xCC00B101"},
         {{"--demo", "--demo-pid", "0x0102", "--demo-code", "0xCC00B101"}, "0xCC00B101 is not a model of the 8x12 family"},
         {{"--screenshot="}, "--screenshot needs a file name"},
+        {{"--log="}, "--log needs a file name"},
+        {{"--page", "rta"}, "Unknown page 'rta' for --page: use home, input, delay, mic"},
+        {{"--log"}, "Missing value after '--log'"},
         {{"--demo", "--help=1"}, "Unexpected value after '--help'"},
     };
     for (const auto& c : cases) {
@@ -153,7 +177,8 @@ TEST(CommandLineProgram, HelpVersionAndAnUnknownOptionWithoutTouchingTheRunningI
     EXPECT_EQ(help.exitCode, 0) << qPrintable(help.err);
     EXPECT_TRUE(help.out.startsWith(QLatin1String("Usage: tavo [options] [16x16|8x12]")))
         << qPrintable(help.out);
-    for (const char* option : {"--help", "--version", "--demo", "--demo-pid <id>", "--demo-code <code>", "--screenshot <file>"})
+    for (const char* option : {"--help", "--version", "--demo", "--demo-pid <id>", "--demo-code <code>", "--screenshot <file>",
+                               "--page <name>", "--verbose", "--log <file>"})
         EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
     EXPECT_FALSE(help.out.contains(QLatin1String("platform")));
 
@@ -166,6 +191,14 @@ TEST(CommandLineProgram, HelpVersionAndAnUnknownOptionWithoutTouchingTheRunningI
     EXPECT_TRUE(wrong.err.startsWith(QLatin1String("tavo: Unknown option 'bogus'.\n\nUsage: tavo")))
         << qPrintable(wrong.err);
     EXPECT_TRUE(wrong.out.isEmpty());
+
+    // No display (an SSH shell): one line that says so and how to run it, not Qt's
+    // platform-plugin error.
+    const ProgramRun headless = runTavo({QStringLiteral("--demo")}, runtime.path());
+    EXPECT_EQ(headless.exitCode, 1);
+    EXPECT_TRUE(headless.err.startsWith(QLatin1String("tavo: no display"))) << qPrintable(headless.err);
+    EXPECT_TRUE(headless.err.contains(QLatin1String("xvfb-run")));
+    EXPECT_EQ(headless.err.count(QLatin1Char('\n')), 1) << qPrintable(headless.err);
 
     // Nobody knocked: any connection would be pending by now, the child having exited.
     QCoreApplication::processEvents();
