@@ -37,6 +37,6 @@ shot() {
 shot home 0 --demo 16x16 --page home
 shot input 0 --demo 16x16 --page input
 shot delay 0 --demo 16x16 --page delay
-shot mic 0 --demo 8x12 --demo-code 0x4600A101 --page mic
+shot mic 0 --demo 16x16 --page mic
 shot home-8x12 0 --demo 8x12 --page home
 shot home-zh 1 --demo 16x16 --page home

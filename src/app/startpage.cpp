@@ -4,6 +4,7 @@
 #include "ui/mainpanel.h"
 
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 QStringList StartPage::names()
@@ -27,10 +28,14 @@ void StartPage::openAfterFirstLoad(const QString& page)
     auto* once = new QObject(dm);
     QObject::connect(dm, &DataManager::dspParamLoaded, once, [once, button] {
         once->deleteLater();
-        MainPanel* panel = MainPanel::instance();
-        if (!panel)
-            return;
-        if (auto* b = panel->window()->findChild<QPushButton*>(button))
-            b->click();
+        // Once every receiver of the load has run: the main window enables its controls
+        // (the page buttons among them) in its own slot.
+        QTimer::singleShot(0, [button] {
+            MainPanel* panel = MainPanel::instance();
+            if (!panel)
+                return;
+            if (auto* b = panel->window()->findChild<QPushButton*>(button))
+                b->click();
+        });
     });
 }

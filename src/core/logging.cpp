@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <cstdio>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcCore, "tavo.core")
 Q_LOGGING_CATEGORY(lcUsb, "tavo.usb")
@@ -20,7 +21,7 @@ namespace {
 struct Sink
 {
     QMutex mutex;                       // messages come from the reader and writer threads too
-    QFile file;
+    std::unique_ptr<QFile> file;        // open while a log is written
     bool verbose = false;
     QtMessageHandler previous = nullptr;  // Qt's output (stderr)
     bool installed = false;
@@ -52,12 +53,12 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
     bool toStderr = type != QtDebugMsg && type != QtInfoMsg;
     {
         QMutexLocker lock(&s.mutex);
-        if (s.file.isOpen()) {
+        if (s.file) {
             const QByteArray line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8() + ' '
                                     + levelName(type) + ' ' + (context.category ? context.category : "default")
                                     + ": " + message.toUtf8() + '\n';
-            s.file.write(line);
-            s.file.flush();
+            s.file->write(line);
+            s.file->flush();
         }
         if (s.verbose && !isPacket(context.category))
             toStderr = true;
@@ -77,16 +78,16 @@ bool Logging::start(bool verbose, const QString& logFile, QString* error)
     Sink& s = sink();
     {
         QMutexLocker lock(&s.mutex);
-        if (s.file.isOpen())
-            s.file.close();
+        std::unique_ptr<QFile> file;
         if (!logFile.isEmpty()) {
-            s.file.setFileName(logFile);
-            if (!s.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+            file = std::make_unique<QFile>(logFile);
+            if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
                 if (error)
-                    *error = QStringLiteral("cannot write the log file %1: %2").arg(logFile, s.file.errorString());
+                    *error = QStringLiteral("cannot write the log file %1: %2").arg(logFile, file->errorString());
                 return false;
             }
         }
+        s.file = std::move(file);
         s.verbose = verbose;
     }
     const bool everything = verbose || !logFile.isEmpty();
@@ -109,7 +110,7 @@ void Logging::stop()
         s.installed = false;
     }
     QMutexLocker lock(&s.mutex);
-    s.file.close();
+    s.file.reset();
     s.verbose = false;
     QLoggingCategory::setFilterRules(QString());
 }

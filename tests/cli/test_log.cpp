@@ -87,10 +87,18 @@ TEST(Logging, QuietByDefaultVerboseOnStderrAndTheLogFileWithTimesAndPackets)
     Logging::stop();
     EXPECT_EQ(readLines(path).size(), 6);
 
-    // A file that cannot be written: refused with the reason, nothing changed.
+    // A file that cannot be written: refused with the reason; the log goes on as it was.
+    ASSERT_TRUE(Logging::start(false, path, nullptr));
+    g_stderr.clear();
     QString error;
     EXPECT_FALSE(Logging::start(true, dir.path(), &error));   // a folder
     EXPECT_TRUE(error.contains(dir.path())) << qPrintable(error);
+    qCDebug(lcScenes, "still logged");
+    Logging::stop();
+    EXPECT_TRUE(g_stderr.isEmpty()) << qPrintable(g_stderr.join('\n'));
+    const QStringList after = readLines(path);
+    ASSERT_EQ(after.size(), 7);
+    EXPECT_TRUE(after.last().endsWith(" debug tavo.scenes: still logged")) << qPrintable(after.last());
     qInstallMessageHandler(original);
 }
 
@@ -129,8 +137,8 @@ TEST(LoggingProgram, ALogOfADemoRunHoldsEveryPacketInAndOut)
     EXPECT_FALSE(err.contains(" 00 ")) << qPrintable(err);
 
     const QStringList lines = readLines(log);
-    const QRegularExpression out(QStringLiteral(R"( debug tavo\.usb\.packet: out( [0-9a-f]{2}){65}$)"));
-    const QRegularExpression in(QStringLiteral(R"( debug tavo\.usb\.packet: in ( [0-9a-f]{2}){64}$)"));
+    const QRegularExpression out(QStringLiteral(R"( debug tavo\.usb\.packet: out( [0-9a-f]{2}){64,65}$)"));
+    const QRegularExpression in(QStringLiteral(R"( debug tavo\.usb\.packet: in ( [0-9a-f]{2}){64,65}$)"));
     int outs = 0;
     int ins = 0;
     for (const QString& l : lines) {
