@@ -324,9 +324,11 @@ void DSPDevice::doOpenFinished(bool opened, HidOpenError why)
 {
     HidDevicePtr dev = std::exchange(m_opening, HidDevicePtr());
     if (!opened || !dev) {
+        qCDebug(lcDevice, "%s: not opened (reason %d)", metaObject()->className(), int(why));
         setAccessDenied(why == HidOpenError::NoPermission);
         return;
     }
+    qCDebug(lcDevice, "%s: opened product ID %#06x", metaObject()->className(), dev->productId());
     m_accessDenied = false;
     m_handle = dev;
     m_paramLoaded = false;
@@ -444,6 +446,8 @@ void DSPDevice::acceptDevInfo(const UCharBuffer& dat)
     m_devInfo = dat;
     m_devInfo.detach();
     const quint16 mark = qFromLittleEndian<quint16>(dat.constData() + 2);
+    qCDebug(lcDevice, "%s: device information %s", metaObject()->className(),
+            mark == 0x0100 ? "valid" : "invalid");
     if (mark == 0x0100) {
         m_devInfoLoaded = true;
         m_devInfoReadSinceOpen = true;
@@ -462,6 +466,7 @@ void DSPDevice::doDataRecieved(CmdCode cmd, UCharBuffer dat, quint32 PID)
     CommandQueue::acknowledge(this, cmd);
     if (!m_handle || PID != quint32(m_handle->productId()))
         return;
+    qCDebug(lcDevice, "%s: reply to %#x, %d bytes", metaObject()->className(), unsigned(cmd), int(dat.size()));
     switch (cmd) {
     case CmdReadDevInfo:
         if (dat.size() == kDevInfoSize)
@@ -567,6 +572,7 @@ void DSPDevice::doRequestFailed(CmdCode cmd)
 
 void DSPDevice::reportLoadFailure(CmdCode cmd, const QString& text)
 {
+    qCWarning(lcDevice, "%s: request %#x failed: %s", metaObject()->className(), unsigned(cmd), qPrintable(text));
     m_paramLoaded = false;
     closeNotice();
     showNotice(text, QString(), true);
