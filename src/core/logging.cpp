@@ -10,7 +10,9 @@
 
 Q_LOGGING_CATEGORY(lcCore, "tavo.core")
 Q_LOGGING_CATEGORY(lcUsb, "tavo.usb")
-Q_LOGGING_CATEGORY(lcPacket, "tavo.usb.packet")
+// Off unless asked for (--log, --verbose, QT_LOGGING_RULES): a parameter load is hundreds
+// of packets, too many to format where nobody reads them.
+Q_LOGGING_CATEGORY(lcPacket, "tavo.usb.packet", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcDevice, "tavo.device")
 Q_LOGGING_CATEGORY(lcModel, "tavo.model")
 Q_LOGGING_CATEGORY(lcScenes, "tavo.scenes")

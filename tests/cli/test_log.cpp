@@ -81,6 +81,10 @@ TEST(Logging, QuietByDefaultVerboseOnStderrAndTheLogFileWithTimesAndPackets)
         EXPECT_EQ(m.captured(1) + ' ' + m.captured(2) + ": " + m.captured(3), expected[i]);
     }
 
+    // Without the program's rules the packets stay off (the test suite, for one).
+    EXPECT_TRUE(lcUsb().isDebugEnabled());
+    EXPECT_FALSE(lcPacket().isDebugEnabled());
+
     // Appended, never truncated: a second run adds to the same file.
     ASSERT_TRUE(Logging::start(false, path, nullptr));
     qCDebug(lcScenes, "second run");
