@@ -671,7 +671,7 @@ bool DataManager::saveScene(int pos)
     DSPDevice* dev = currentDevice();
     if (!dev)
         return false;
-    const bool ok = dev->paraOperation(0, pos);
+    const bool ok = dev->paraOperation(SceneOperation::Save, pos);
     emit paramStateChanged();
     return ok;
 }
@@ -681,7 +681,7 @@ bool DataManager::loadScene(int pos)
     DSPDevice* dev = currentDevice();
     if (!dev)
         return false;
-    const bool ok = dev->paraOperation(1, pos);
+    const bool ok = dev->paraOperation(SceneOperation::Load, pos);
     emit paramStateChanged();
     return ok;
 }
@@ -691,7 +691,7 @@ bool DataManager::deleteScene(int pos)
     DSPDevice* dev = currentDevice();
     if (!dev)
         return false;
-    const bool ok = dev->paraOperation(2, pos);
+    const bool ok = dev->paraOperation(SceneOperation::Delete, pos);
     emit paramStateChanged();
     return ok;
 }

@@ -27,10 +27,10 @@ TEST_F(DeviceFixture, ASyncCommandStartedDuringAnotherOnesWaitFinishesBoth)
     // Breaks a deadlock instead of hanging the suite; a passing run never gets here.
     QTimer::singleShot(5000, dev.get(), [&] { amp.unplug(); });
     QTimer::singleShot(2, dev.get(), [&] {
-        inner = dev->paraOperation(0, 2);
+        inner = dev->paraOperation(SceneOperation::Save, 2);
         innerDone = true;
     });
-    const bool outer = dev->paraOperation(0, 1);
+    const bool outer = dev->paraOperation(SceneOperation::Save, 1);
     ASSERT_TRUE(TestEnv::waitFor([&] { return innerDone; }));
     EXPECT_TRUE(outer);
     EXPECT_TRUE(inner);
@@ -69,7 +69,7 @@ TEST_F(DeviceFixture, UnplugDuringASyncCommandEndsEveryWait)
     amp.addFault({StandinFault::Silence, CmdSaveScene, 0, -1, 0});
     QTimer::singleShot(2, dev.get(), [&] { dev->setSource(3); dev->setChnDelay(0, 1.0); });
     QTimer::singleShot(6, dev.get(), [&] { amp.unplug(); });
-    const bool ok = dev->paraOperation(0, 1);
+    const bool ok = dev->paraOperation(SceneOperation::Save, 1);
     EXPECT_FALSE(ok);
     EXPECT_FALSE(dev->scenePresence().at(1));
     ASSERT_TRUE(TestEnv::waitFor([&] { return !dev->isOpen(); }));
@@ -90,6 +90,6 @@ TEST_F(DeviceFixture, ReadingTheModelDoesNotCancelACommandInFlight)
     start();
     amp.setLatencyUs(4000);
     QTimer::singleShot(1, dev.get(), [&] { dev->loadProuctModel(); });
-    EXPECT_TRUE(dev->paraOperation(0, 4));
+    EXPECT_TRUE(dev->paraOperation(SceneOperation::Save, 4));
     ASSERT_TRUE(TestEnv::waitFor([&] { return dev->isProductModelLoaded(); }));
 }
