@@ -125,34 +125,43 @@ TEST_F(SilentBusTest, ReadErrorsOfAnAmplifierThatStillEnumeratesCloseNothing)
     EXPECT_TRUE(dev16->isOpen());
 }
 
-TEST_F(SilentBusTest, PollingAnnouncesOnlyNewArrivals)
+TEST_F(SilentBusTest, PollingLooksForAnAmplifierOnlyWhileNoneIsOpen)
 {
-    // The amplifier is present when polling starts: the device objects open it themselves.
-    QSignalSpy arrived(watcher.get(), &HidWatcher::i16o16DevConnected);
+    // While one is open, the poll announces nothing.
     watcher->setPolling(true);
     EXPECT_TRUE(watcher->polling());
+    dev16 = std::make_unique<I16O16Param>(watcher.get());
+    QSignalSpy loaded(dev16.get(), &DSPDevice::dspParamLoaded);
+    ASSERT_TRUE(waitLoaded(loaded, 1));
+    QSignalSpy arrived(watcher.get(), &HidWatcher::i16o16DevConnected);
     QTest::qWait(Timing::ms(3000));
     EXPECT_EQ(arrived.count(), 0);
 
-    amp.unplug();
-    QTest::qWait(Timing::ms(5000));
-    amp.plug();
-    ASSERT_TRUE(TestEnv::waitFor([&] { return arrived.count() == 1; }, 5000));
+    // Gone and back between two polls, unheard: a poll finds it present while none is
+    // open, and it is opened and loaded.
+    dev16->closeDevice();
+    ASSERT_FALSE(HidDevice::anyOpen());
+    ASSERT_TRUE(TestEnv::waitFor([&] { return arrived.count() >= 1; }, 5000));
+    ASSERT_TRUE(waitLoaded(loaded, 2));
+    EXPECT_TRUE(dev16->isOpen());
+    const int announced = arrived.count();
     QTest::qWait(Timing::ms(3000));
-    EXPECT_EQ(arrived.count(), 1);
+    EXPECT_EQ(arrived.count(), announced);  // open again: nothing more
     watcher->setPolling(false);
     EXPECT_FALSE(watcher->polling());
 }
 
-TEST(HidWatcherSources, PollsOnlyWithoutAMonitorOrABackendThatReportsArrivals)
+TEST(HidWatcherSources, PollsWhateverOtherSourcesThereAre)
 {
+    // A backend that reports arrivals, or a monitor, may still never report one: the
+    // watcher looks for itself all the same.
     StandinBackend backend;
     HidBackend::install(&backend);
     {
         HidWatcher watcher(0x2018);
-        EXPECT_FALSE(watcher.polling());   // the stand-in reports arrivals itself
+        EXPECT_TRUE(watcher.polling());
     }
     HidBackend::install(nullptr);
     HidWatcher plain(0x2018);
-    EXPECT_EQ(plain.polling(), !plain.monitoring());
+    EXPECT_TRUE(plain.polling());
 }
