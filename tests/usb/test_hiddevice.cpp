@@ -223,3 +223,27 @@ TEST_F(Threads, ASingleReadErrorIsRetriedARunOfThemEndsTheWaits)
     EXPECT_EQ(engine.pendingCount(), 0);
     backend.link->failReads = 0;
 }
+
+TEST_F(Threads, ReadErrorsCountOnlyForTheHandleTheyCameFrom)
+{
+    DataTransfer engine;
+    engine.setDevice(dev);
+    auto* reader = engine.findChild<DataReader*>();
+    ASSERT_NE(reader, nullptr);
+    const quint64 previous = reader->generation();
+    engine.setDevice(HidDevicePtr());
+    engine.setDevice(dev);  // a handle given anew
+    ASSERT_NE(reader->generation(), previous);
+    ASSERT_TRUE(engine.readBlock(CmdReadDevInfo, 28, nullptr, false, -1));  // pending, nobody waits
+
+    // The last failing reads of the handle before: they say nothing about this one.
+    for (int i = 0; i < 2 * DataTransfer::kReadErrorsLost; ++i)
+        emit reader->readError(previous);
+    EXPECT_EQ(engine.consecutiveReadErrors(), 0);
+    EXPECT_EQ(engine.pendingCount(), 1);
+
+    for (int i = 0; i < DataTransfer::kReadErrorsLost; ++i)
+        emit reader->readError(reader->generation());
+    EXPECT_EQ(engine.consecutiveReadErrors(), DataTransfer::kReadErrorsLost);
+    EXPECT_EQ(engine.pendingCount(), 0);
+}
