@@ -271,6 +271,20 @@ TEST_F(DeviceFixture, AQuickReEnumerationReplacesTheDeadHandle)
     ASSERT_TRUE(waitLoad());
 }
 
+TEST_F(DeviceFixture, AReplugNobodyAnnouncesIsFoundByLooking)
+{
+    // No notices at all: the removal is found by the failing reads, the return by the
+    // watcher's own look for amplifiers while none is open.
+    start();
+    watcher->attachBackend(nullptr);
+    amp.unplug();
+    ASSERT_TRUE(TestEnv::waitFor([&] { return !dev->isOpen(); }));
+    amp.plug();
+    ASSERT_TRUE(waitLoad());
+    EXPECT_TRUE(dev->isOpen());
+    EXPECT_TRUE(dev->isParamLoaded());
+}
+
 TEST_F(DeviceFixture, SubMixEditsSendTheWholeRecord)
 {
     start();
