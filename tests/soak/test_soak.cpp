@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <memory>
 #include <random>
 
@@ -92,6 +93,8 @@ struct Family
     const char* name;
     bool is16x16;
 };
+
+void PrintTo(const Family& f, std::ostream* os) { *os << f.name; }
 
 class Soak : public ::testing::TestWithParam<Family>
 {
