@@ -30,7 +30,14 @@ using namespace DeviceSupport;
 
 namespace {
 
-constexpr int kQueueEventType = 1002;
+// The event that makes a device send the next queued command, registered with Qt
+// (QEvent::registerEventType) the first time it is needed.
+QEvent::Type queueEventType()
+{
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType(1002));
+    return type;
+}
+
 constexpr int kDevInfoDelayMs = 2000;
 constexpr int kLoadDelayMs = 500;
 constexpr int kQueueReloadMs = 1000;
@@ -169,7 +176,7 @@ public:
         c->id = ++s_counter;
         c->dev = dev;
         s_queue.append(c);
-        QCoreApplication::postEvent(dev, new QEvent(static_cast<QEvent::Type>(kQueueEventType)));
+        QCoreApplication::postEvent(dev, new QEvent(queueEventType()));
         return c;
     }
 
@@ -294,7 +301,7 @@ private:
         if (wasInFlight && !s_queue.isEmpty()) {
             QueuedCmdPtr next = s_queue.first();
             if (next->dev)
-                QCoreApplication::postEvent(next->dev, new QEvent(static_cast<QEvent::Type>(kQueueEventType)));
+                QCoreApplication::postEvent(next->dev, new QEvent(queueEventType()));
             else
                 complete(next, false);
         }
@@ -721,7 +728,7 @@ bool DSPDevice::postCmd(CmdCode cmd, const void* data, int size)
 
 void DSPDevice::customEvent(QEvent* event)
 {
-    if (event->type() == static_cast<QEvent::Type>(kQueueEventType))
+    if (event->type() == queueEventType())
         CommandQueue::drain();
 }
 

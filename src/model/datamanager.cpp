@@ -43,7 +43,7 @@ DataManager::DataManager(QObject* parent)
     // The stored EQ mode reaches us whenever the settings are asked for it. The settings
     // library cannot know this one, so the hook is made from here.
     if (ConfigManger* config = ConfigManger::instance())
-        connect(config, &ConfigManger::eqTypeLoaded, this, &DataManager::setEQType, Qt::DirectConnection);
+        connect(config, &ConfigManger::eqTypeLoaded, this, &DataManager::setStoredEQType, Qt::DirectConnection);
 }
 
 DataManager::~DataManager()
@@ -125,15 +125,20 @@ const QList<int>& DataManager::geqFrequencies()
     return list;
 }
 
-void DataManager::setEQType(int type)
+void DataManager::setStoredEQType(int stored)
 {
-    if (type != 0 && type != 1) {
-        qDebug() << Q_FUNC_INFO << "ignored EQ mode" << type;
+    if (stored != int(EqMode::PEQ) && stored != int(EqMode::GEQ)) {
+        qDebug() << Q_FUNC_INFO << "ignored EQ mode" << stored;
         return;
     }
-    if (type == m_eqType)
+    setEQType(EqMode(stored));
+}
+
+void DataManager::setEQType(EqMode mode)
+{
+    if (mode == m_eqType)
         return;
-    m_eqType = type;
+    m_eqType = mode;
     emit eqTypeChanged();
 }
 
@@ -161,7 +166,7 @@ void DataManager::setEQGain(int band, qreal gain)
 
 void DataManager::setEQFrequency(int band, int freq, bool)
 {
-    if (m_eqType == 1 && band < kHighPassBand)
+    if (m_eqType == EqMode::GEQ && band < kHighPassBand)
         return;  // graphic EQ bands sit on fixed frequencies
     DSPDevice* dev = currentDevice();
     if (!dev || m_eqChannels.isEmpty())
@@ -223,7 +228,7 @@ void DataManager::setEQBand(int chnIndex, int band, int freq, qreal gain, qreal 
         return;
     const double gainDelta = gain - dev->getEQGain(chnIndex, band);
     const double qDelta = q - dev->getEQQValue(chnIndex, band);
-    const bool fixedFreq = m_eqType == 1 && band < kHighPassBand;
+    const bool fixedFreq = m_eqType == EqMode::GEQ && band < kHighPassBand;
     for (OutputChannel* c : m_eqChannels) {
         const int id = c->id();
         const double g = qBound(m_eqGainMin, dev->getEQGain(id, band) + gainDelta, m_eqGainMax);
@@ -246,7 +251,7 @@ void DataManager::resetEQ()
     for (OutputChannel* c : m_eqChannels) {
         const int id = c->id();
         for (int band = 0; band < kEQBandCount; ++band) {
-            if (m_eqType == 1)
+            if (m_eqType == EqMode::GEQ)
                 dev->setEQBand(id, band, dev->getEQFrequency(id, band), 0.0, dev->getEQQValue(id, band), 1, true);
             else
                 dev->setEQBand(id, band, geq.at(band), 0.0, 3.0, 1, true);

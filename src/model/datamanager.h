@@ -8,6 +8,11 @@
 class DSPDevice;
 class OutputChannel;
 
+// How the EQ bands are edited: parametric (every band's frequency, gain and Q) or graphic
+// (bands 1-31 fixed on the third-octave series, gains only). The values are the ones the
+// settings store keeps.
+enum class EqMode { PEQ = 0, GEQ = 1 };
+
 // The one object every page reads and changes the amplifier's parameters through. It holds
 // no parameter values: reads go to the current device object (the one the device manager
 // has made current), changes go to that object's setters, which update the parameter
@@ -62,8 +67,7 @@ public:
     // The third-octave series 20 .. 20000 Hz, one frequency per EQ band.
     static const QList<int>& geqFrequencies();
 
-    // 0 PEQ, 1 GEQ.
-    int eqType() const { return m_eqType; }
+    EqMode eqType() const { return m_eqType; }
 
     // ---- EQ and crossover edits on the link group --------------------------------------
     void setEQGain(int band, qreal gain);
@@ -171,9 +175,11 @@ public:
     QString versionText() const;
 
 public slots:
-    // Stores the mode (0 PEQ, 1 GEQ; other values are ignored) and emits eqTypeChanged()
-    // only when it differs.
-    void setEQType(int type);
+    // Stores the mode and emits eqTypeChanged() only when it differs.
+    void setEQType(EqMode mode);
+    // The mode as the settings store keeps it ("Setup/EQType": 0 PEQ, 1 GEQ); other values
+    // are ignored.
+    void setStoredEQType(int stored);
     void startLoadSubInfo();
     void startLoadProductModel();
     void startLoadDevInfo();
@@ -216,5 +222,5 @@ private:
     const double m_eqFreqMax = 20000.0;
     const double m_eqQMin = 0.7;
     const double m_eqQMax = 9.0;
-    int m_eqType = 0;
+    EqMode m_eqType = EqMode::PEQ;
 };

@@ -39,6 +39,14 @@ qint64 nowMs()
 }
 } // namespace
 
+QEvent::Type writerEventType(WriterEvent e)
+{
+    // Both types are registered together, in this order, the first time either is asked for.
+    static const QEvent::Type dspPack = QEvent::Type(QEvent::registerEventType(int(WriterEvent::DspPack)));
+    static const QEvent::Type hidChange = QEvent::Type(QEvent::registerEventType(int(WriterEvent::HidChange)));
+    return e == WriterEvent::DspPack ? dspPack : hidChange;
+}
+
 // ---------------------------------------------------------------- ChunkLane
 
 bool ChunkLane::take(const uchar* pk, HidDevice& dev, bool* progressDue)
@@ -205,9 +213,9 @@ void DataReader::run()
 
 void DataWriter::customEvent(QEvent* event)
 {
-    if (event->type() == static_cast<QEvent::Type>(HidChangeEventType)) {
+    if (event->type() == writerEventType(WriterEvent::HidChange)) {
         m_dev = static_cast<HidChangeEvent*>(event)->device();
-    } else if (event->type() == static_cast<QEvent::Type>(DspPackEventType)) {
+    } else if (event->type() == writerEventType(WriterEvent::DspPack)) {
         const UCharBuffer report = static_cast<DspPackEvent*>(event)->report();
         HidDevicePtr dev = m_dev.toStrongRef();
         if (dev && dev->write(report) != report.size()) {

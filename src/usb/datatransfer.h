@@ -19,27 +19,29 @@
 class QEventLoop;
 class QTimer;
 
-// Custom events of the writer thread.
-enum : int { DspPackEventType = 1000, HidChangeEventType = 1001 };
+// Custom events of the writer thread. Their types are registered with Qt
+// (QEvent::registerEventType), asking for these values.
+enum class WriterEvent { DspPack = 1000, HidChange = 1001 };
+QEvent::Type writerEventType(WriterEvent e);
 
-// One 65-byte output report for the writer (event 1000).
+// One 65-byte output report for the writer.
 class DspPackEvent : public QEvent
 {
 public:
     explicit DspPackEvent(const UCharBuffer& report)
-        : QEvent(static_cast<QEvent::Type>(DspPackEventType)), m_report(report) {}
+        : QEvent(writerEventType(WriterEvent::DspPack)), m_report(report) {}
     UCharBuffer report() const { return m_report; }
 
 private:
     UCharBuffer m_report;
 };
 
-// A new device for the writer, possibly none (event 1001).
+// A new device for the writer, possibly none.
 class HidChangeEvent : public QEvent
 {
 public:
     explicit HidChangeEvent(const HidDevicePtr& dev)
-        : QEvent(static_cast<QEvent::Type>(HidChangeEventType)), m_dev(dev) {}
+        : QEvent(writerEventType(WriterEvent::HidChange)), m_dev(dev) {}
     HidDevicePtr device() const { return m_dev; }
 
 private:

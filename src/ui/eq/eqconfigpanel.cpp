@@ -115,7 +115,7 @@ void EQConfigPanel::syncDisplay()
 
 void EQConfigPanel::doEQTypeChanged()
 {
-    const bool peq = !m_dm || m_dm->eqType() != 1;
+    const bool peq = !m_dm || m_dm->eqType() != EqMode::GEQ;
     for (EQSlider* s : std::as_const(m_sliders))
         s->setFrequencyEditable(peq);
 }

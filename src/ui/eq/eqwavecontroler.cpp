@@ -54,15 +54,15 @@ EQWaveControler::EQWaveControler(QWidget* parent)
         grid->setColumnStretch(col, col < 9 ? 2 : 3);
 
     m_pTypeGroup = new QButtonGroup(this);
-    m_pTypeGroup->addButton(m_pPEQBtn, 0);
-    m_pTypeGroup->addButton(m_pGEQBtn, 1);
+    m_pTypeGroup->addButton(m_pPEQBtn, int(EqMode::PEQ));
+    m_pTypeGroup->addButton(m_pGEQBtn, int(EqMode::GEQ));
     // The mode is the stored one; nothing in the program offers to change it.
     m_pPEQBtn->hide();
     m_pGEQBtn->hide();
-    int type = 0;
+    int stored = int(EqMode::PEQ);
     if (ConfigManger* cfg = ConfigManger::instance())
-        type = cfg->eqType();  // hands the value to the data manager as well
-    (type != 0 ? m_pGEQBtn : m_pPEQBtn)->setChecked(true);
+        stored = cfg->eqType();  // hands the value to the data manager as well
+    (stored != int(EqMode::PEQ) ? m_pGEQBtn : m_pPEQBtn)->setChecked(true);
 
     connect(m_pBypassBtn, &QPushButton::clicked, this, [this] { doBypassBtnClicked(kAllChannels); });
     connect(m_pResetBtn, &QPushButton::clicked, this, &EQWaveControler::doResetBtnClicked);
@@ -168,7 +168,7 @@ void EQWaveControler::doEQTypeBtnClicked()
 {
     // The buttons stay hidden: the mode comes from the settings store alone.
     if (m_dm)
-        m_dm->setEQType(m_pTypeGroup->checkedId() == 1 ? 1 : 0);
+        m_dm->setEQType(m_pTypeGroup->checkedId() == int(EqMode::GEQ) ? EqMode::GEQ : EqMode::PEQ);
 }
 
 void EQWaveControler::doDevTypeChanged()
