@@ -64,6 +64,7 @@ void BM_Fit31BandPEQ(benchmark::State& state)
     const EQChannelBands bands;
     EQAutoOptions o;
     o.bands = 31;
+    o.solver = state.range(1) ? EQAutoOptions::EigenLM : EQAutoOptions::NormalEquations;
     int iterations = 0;
     double rms = 0;
     for (auto _ : state) {
@@ -76,7 +77,11 @@ void BM_Fit31BandPEQ(benchmark::State& state)
     state.counters["lmIterations"] = iterations;
     state.counters["rmsAfter"] = rms;
 }
-BENCHMARK(BM_Fit31BandPEQ)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+// Second argument: 0 = the normal-equation solver the tool uses, 1 = Eigen's general solver.
+BENCHMARK(BM_Fit31BandPEQ)
+    ->ArgsProduct({{1, 2, 3}, {0, 1}})
+    ->ArgNames({"seed", "eigen"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

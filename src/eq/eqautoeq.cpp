@@ -201,6 +201,55 @@ struct FitFunctor {
     }
 };
 
+// Levenberg-Marquardt on the normal equations: J'J is one matrix product, which for a few
+// hundred residuals and up to 93 parameters costs far less than the pivoted QR of the whole
+// Jacobian that the general solver factors in every step.
+int minimizeNormalEquations(const FitFunctor& fn, Eigen::VectorXd& x, int maxIterations)
+{
+    const int m = fn.values(), n = fn.inputs();
+    Eigen::VectorXd f(m), fTry(m), xTry(n), g(n), step(n);
+    Eigen::MatrixXd jac(m, n), A(n, n), damped(n, n);
+    fn(x, f);
+    int iterations = 0;
+    double cost = f.squaredNorm();
+    double lambda = -1.0;
+    while (iterations < maxIterations) {
+        fn.df(x, jac);
+        A.noalias() = jac.transpose() * jac;
+        g.noalias() = jac.transpose() * f;
+        if (lambda < 0.0)
+            lambda = 1e-3;
+        ++iterations;
+        bool accepted = false;
+        for (int tries = 0; tries < 12; ++tries) {
+            damped = A;
+            for (int i = 0; i < n; ++i)
+                damped(i, i) += lambda * std::max(A(i, i), 1e-9);
+            step = damped.ldlt().solve(-g);
+            xTry = x + step;
+            fn(xTry, fTry);
+            const double tryCost = fTry.squaredNorm();
+            if (std::isfinite(tryCost) && tryCost < cost) {
+                const double gain = (cost - tryCost) / cost;
+                x.swap(xTry);
+                f.swap(fTry);
+                cost = tryCost;
+                lambda = std::max(lambda / 3.0, 1e-9);
+                accepted = true;
+                if (gain < 1e-6)
+                    return iterations;
+                break;
+            }
+            lambda *= 4.0;
+            if (lambda > 1e10)
+                return iterations;
+        }
+        if (!accepted)
+            break;
+    }
+    return iterations;
+}
+
 double rmsOf(const std::vector<double>& a)
 {
     if (a.empty())
@@ -335,7 +384,8 @@ double eqBandsDb(const std::array<EQBandValues, EQSlot::BandCount>& bands, doubl
 }
 
 namespace {
-constexpr int kMaxEvaluations = 100;
+constexpr int kMaxEvaluations = 100; // Eigen's solver
+constexpr int kMaxIterations = 80;   // the normal-equation solver
 constexpr double kLimitSlack = 0.05; // dB
 }
 
@@ -446,13 +496,17 @@ EQAutoResult fitEQ(const EQMeasurement& measurement, double offsetDb, const EQTa
         }
     }
 
-    Eigen::LevenbergMarquardt<FitFunctor> lm(fn);
     // The first few dozen steps do nearly all of the work; the rest creeps.
-    lm.setMaxfev(kMaxEvaluations);
-    lm.setXtol(1e-5);
-    lm.setFtol(1e-5);
-    lm.minimize(x);
-    result.iterations = int(lm.iterations());
+    if (options.solver == EQAutoOptions::EigenLM) {
+        Eigen::LevenbergMarquardt<FitFunctor> lm(fn);
+        lm.setMaxfev(kMaxEvaluations);
+        lm.setXtol(1e-5);
+        lm.setFtol(1e-5);
+        lm.minimize(x);
+        result.iterations = int(lm.iterations());
+    } else {
+        result.iterations = minimizeNormalEquations(fn, x, kMaxIterations);
+    }
 
     // Onto the amplifier's steps.
     for (int k = 0; k < fn.bandCount; ++k) {

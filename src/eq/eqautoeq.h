@@ -69,6 +69,10 @@ struct EQAutoOptions {
     // alone; 0 = no such guard.
     double nullDepth = 10.0;
     int pointsPerOctave = 48;   // density of the fit grid
+    // Both solve the same bounded least-squares problem; NormalEquations is the faster (see the
+    // measurement benchmark), EigenLM is Eigen's general Levenberg-Marquardt.
+    enum Solver { NormalEquations, EigenLM };
+    Solver solver = NormalEquations;
     EQBandRanges ranges;
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -12,15 +13,25 @@ struct Peak {
     double f, g, q;
 };
 
+double peaksDb(const std::vector<Peak>& peaks, double f);
+
+// Peaks within the band ranges whose sum also stays within +-12 dB, so that the EQ can undo
+// them without passing its limits.
 std::vector<Peak> randomPeaks(std::mt19937& rng, int count)
 {
     std::uniform_real_distribution<double> logF(std::log(25.0), std::log(16000.0));
     std::uniform_real_distribution<double> gain(-12.0, 12.0);
     std::uniform_real_distribution<double> logQ(std::log(0.7), std::log(9.0));
-    std::vector<Peak> peaks;
-    for (int i = 0; i < count; ++i)
-        peaks.push_back({std::round(std::exp(logF(rng))), gain(rng), std::exp(logQ(rng))});
-    return peaks;
+    for (;;) {
+        std::vector<Peak> peaks;
+        for (int i = 0; i < count; ++i)
+            peaks.push_back({std::round(std::exp(logF(rng))), gain(rng), std::exp(logQ(rng))});
+        double largest = 0.0;
+        for (double f : eqLogGrid(20.0, 20000.0, 48))
+            largest = std::max(largest, std::fabs(peaksDb(peaks, f)));
+        if (largest <= 11.5)
+            return peaks;
+    }
 }
 
 double peaksDb(const std::vector<Peak>& peaks, double f)
@@ -127,14 +138,16 @@ TEST(EQAutoEQ, FitMeetsTheTarget)
         double ripple;     // +- dB, uniform per point
         EQTarget::Kind target;
         double maxRms;
+        EQAutoOptions::Solver solver = EQAutoOptions::NormalEquations;
     } cases[] = {
         {1, 0.0, EQTarget::Flat, 0.5},          {2, 0.0, EQTarget::BassShelfTilt, 0.5},
         {3, 0.0, EQTarget::Tilt, 0.5},          {4, 0.0, EQTarget::Flat, 0.5},
         {5, 0.0, EQTarget::BassShelf, 0.5},     {11, 1.0, EQTarget::Flat, 1.5},
         {12, 1.0, EQTarget::BassShelfTilt, 1.5}, {13, 1.0, EQTarget::Tilt, 1.5},
+        {1, 0.0, EQTarget::Flat, 0.5, EQAutoOptions::EigenLM}, {11, 1.0, EQTarget::Flat, 1.5, EQAutoOptions::EigenLM},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "seed " << c.seed << " ripple " << c.ripple);
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed << " ripple " << c.ripple << " solver " << c.solver);
         std::mt19937 rng(c.seed);
         const EQTarget target(c.target);
         const std::vector<Peak> peaks = randomPeaks(rng, 8);
@@ -146,6 +159,7 @@ TEST(EQAutoEQ, FitMeetsTheTarget)
         o.bands = 16;
         o.smoothing = c.ripple > 0 ? 6.0 : 0.0;
         o.nullDepth = 0.0;
+        o.solver = c.solver;
         const EQChannelBands bands = flatBands();
         const EQAutoResult r = fitEQ(m, offset, target, bands, o);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
