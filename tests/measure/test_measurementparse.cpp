@@ -2,7 +2,9 @@
 #include "eq/eqmeasurement.h"
 
 #include <QTemporaryDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -155,4 +157,18 @@ TEST(EQMeasurement, InterpolationAndMeanLevel)
     EXPECT_NEAR(m.meanLevel(100, 200), 83, 0.01);
     EXPECT_NEAR(m.meanLevel(200, 100), 83, 0.01);
     EXPECT_EQ(EQMeasurement().meanLevel(100, 200), 0.0);
+}
+
+// The notices read in the chosen language, with the line number in place.
+TEST(EQMeasurementParse, NoticesAreTranslated)
+{
+    QTranslator zh;
+    ASSERT_TRUE(zh.load(QStringLiteral(":/language/lang_zh_cn.qm")));
+    QCoreApplication::installTranslator(&zh);
+    const EQMeasurementResult bad = parseEQMeasurement("20 1\n30 2\n25 3\n");
+    const EQMeasurementResult empty = parseEQMeasurement("* nothing\n");
+    QCoreApplication::removeTranslator(&zh);
+    EXPECT_EQ(bad.error, QStringLiteral("第 3 行：频率不大于前一行的频率。"));
+    EXPECT_EQ(empty.error, QStringLiteral("文件中的测量点少于两个。"));
+    EXPECT_EQ(parseEQMeasurement("* nothing\n").error, QStringLiteral("The file holds fewer than two measurement points."));
 }
