@@ -105,6 +105,22 @@ public:
     // Queued commands of this object not yet finished (for diagnostics and tests).
     int queuedCount() const;
 
+    // ---- whole images -------------------------------------------------------------------
+    // The tool's copy of the parameter image in the amplifier's layout (empty when the
+    // family keeps none).
+    virtual QByteArray paramImage() const { return {}; }
+    // Moves the amplifier and the tool's copy to `image` with the fewest live commands,
+    // queued in order (ImageDiff); bytes no command reaches stay as they are. Returns the
+    // number of commands; 0 for an image of the wrong size.
+    virtual int moveToImage(const QByteArray& image);
+    // The same for the sub-mix/microphone block (208 bytes); emits mixChnLoad() and
+    // micLoaded() when anything changed.
+    int moveSubMixTo(const QByteArray& block);
+    // Reads the amplifier's whole parameter image and its sub-mix block into the buffers
+    // without touching the tool's copy. Blocks in a local event loop; false when no device
+    // is open, an upgrade runs or a read fails.
+    virtual bool readAmplifierImage(QByteArray* image, QByteArray* subMix);
+
     // ---- family operations ------------------------------------------------------------
     virtual int devType() const = 0;
     virtual QString sceneFileSuffix() const = 0;
