@@ -707,6 +707,34 @@ bool DSPDevice::readAmplifierImage(QByteArray* image, QByteArray* subMix)
     return true;
 }
 
+int DSPDevice::sendToolValues(const QByteArray&, const QByteArray& ampSubMix) { return sendSubMixFrom(ampSubMix); }
+
+int DSPDevice::sendSubMixFrom(const QByteArray& ampSubMix)
+{
+    const QList<ImageEdit> list = ImageDiff::subMixCommands(ampSubMix, m_subMix);
+    for (const ImageEdit& e : list)
+        postCmd(CmdCode(e.cmd), e.payload.constData(), int(e.payload.size()));
+    return int(list.size());
+}
+
+bool DSPDevice::takeAmplifierValues(const QByteArray&, const QByteArray& ampSubMix)
+{
+    if (!takeSubMix(ampSubMix))
+        return false;
+    emit mixChnLoad();
+    emit micLoaded();
+    return true;
+}
+
+bool DSPDevice::takeSubMix(const QByteArray& ampSubMix)
+{
+    if (ampSubMix.size() != kSubMixSize)
+        return false;
+    m_subMix = ampSubMix;
+    m_subMix.detach();
+    return true;
+}
+
 // ---- microphone ---------------------------------------------------------------------------------
 
 namespace {

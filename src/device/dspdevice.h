@@ -120,6 +120,12 @@ public:
     // without touching the tool's copy. Blocks in a local event loop; false when no device
     // is open, an upgrade runs or a read fails.
     virtual bool readAmplifierImage(QByteArray* image, QByteArray* subMix);
+    // Sends the commands that move an amplifier holding `ampImage` and `ampSubMix` (as read
+    // by readAmplifierImage) to the tool's copy, which stays as it is. Returns their number.
+    virtual int sendToolValues(const QByteArray& ampImage, const QByteArray& ampSubMix);
+    // The tool's copy takes the amplifier's values (as read by readAmplifierImage), as after
+    // a load: dspParamLoaded(), mixChnLoad() and micLoaded() follow. False for wrong sizes.
+    virtual bool takeAmplifierValues(const QByteArray& ampImage, const QByteArray& ampSubMix);
 
     // ---- family operations ------------------------------------------------------------
     virtual int devType() const = 0;
@@ -284,6 +290,10 @@ protected:
     bool m_upgrading = false;
     bool m_upgradeTimedOut = false;
     int m_sixPartProgress = 0;
+
+    // The sub-mix halves of sendToolValues and takeAmplifierValues.
+    int sendSubMixFrom(const QByteArray& ampSubMix);
+    bool takeSubMix(const QByteArray& ampSubMix);
 
 private:
     friend class CommandQueue;

@@ -56,6 +56,27 @@ int ImageDevice::moveToImage(const QByteArray& image)
     return int(list.size());
 }
 
+int ImageDevice::sendToolValues(const QByteArray& ampImage, const QByteArray& ampSubMix)
+{
+    const ImageDiff::Reach reach{m_img.outputCount(), m_img.inputCount()};
+    const QList<ImageEdit> list = ImageDiff::commands(m_img.layout(), ampImage, m_img.bytes(), reach);
+    for (const ImageEdit& e : list)
+        send(e);
+    return int(list.size()) + sendSubMixFrom(ampSubMix);
+}
+
+bool ImageDevice::takeAmplifierValues(const QByteArray& ampImage, const QByteArray& ampSubMix)
+{
+    if (ampImage.size() != m_img.layout().imageSize || ampSubMix.size() != kSubMixSize)
+        return false;
+    m_img.replaceImage(ampImage);
+    takeSubMix(ampSubMix);
+    emit dspParamLoaded();
+    emit mixChnLoad();
+    emit micLoaded();
+    return true;
+}
+
 bool ImageDevice::readAmplifierImage(QByteArray* image, QByteArray* subMix)
 {
     if (!image || !subMix || !m_handle || m_upgrading)

@@ -76,6 +76,8 @@ public:
     QByteArray paramImage() const override { return m_img.bytes(); }
     int moveToImage(const QByteArray& image) override;
     bool readAmplifierImage(QByteArray* image, QByteArray* subMix) override;
+    int sendToolValues(const QByteArray& ampImage, const QByteArray& ampSubMix) override;
+    bool takeAmplifierValues(const QByteArray& ampImage, const QByteArray& ampSubMix) override;
 
 protected:
     // The image starts as the layout's defaults, the saved scene as zeros.

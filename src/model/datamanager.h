@@ -6,6 +6,8 @@
 #include <QString>
 
 class DSPDevice;
+class EditHistory;
+class TuningSlots;
 class OutputChannel;
 
 // The one object every page reads and changes the amplifier's parameters through. It holds
@@ -40,6 +42,30 @@ public:
 
     // The device every call goes to (null when the device manager has none).
     DSPDevice* currentDevice() const;
+
+    // ---- undo and redo -----------------------------------------------------------------
+    // The edit history of the current device (never null).
+    EditHistory* history() const { return m_history; }
+    // One step back or forward; the amplifier and every page follow. False when none.
+    bool undo();
+    bool redo();
+    // Makes every page redraw from the device's values (the change signals, no load).
+    void refreshSurface();
+    // The A/B memory slots (never null).
+    TuningSlots* abSlots() const { return m_abSlots; }
+
+    // ---- compare with the amplifier ------------------------------------------------------
+    // Reads the amplifier's whole image (waiting, with the progress notice) and lists every
+    // parameter that differs from the tool's copy. False when no amplifier is loaded or the
+    // read failed; the read values are kept for the two choices below.
+    bool compareWithAmplifier(QStringList* differences);
+    // After a compare: sends the commands that give the amplifier the tool's values, or
+    // makes the tool take the amplifier's (as after a load). False without a compare.
+    bool sendToolValues();
+    bool takeAmplifierValues();
+
+    // "CH03" for output 2.
+    static QString chnName(int id);
 
     // ---- channels and selection --------------------------------------------------------
     OutputChannel* channel(int index) const;
@@ -206,6 +232,8 @@ private:
     explicit DataManager(QObject* parent);
     void relayDevice(DSPDevice* dev);
     static bool validChannel(int id) { return id >= 0 && id < kChannelCount; }
+    void noteEdit(const QString& name);
+    void noteBand(int band, const QString& what);
 
     QList<OutputChannel*> m_channels;
     QList<OutputChannel*> m_eqChannels;
@@ -217,4 +245,9 @@ private:
     const double m_eqQMin = 0.7;
     const double m_eqQMax = 9.0;
     int m_eqType = 0;
+    EditHistory* m_history = nullptr;
+    TuningSlots* m_abSlots = nullptr;
+    QByteArray m_ampImage;
+    QByteArray m_ampSubMix;
+    DSPDevice* m_ampDevice = nullptr;
 };
