@@ -132,7 +132,12 @@ bool DataManager::compareWithAmplifier(QStringList* differences)
         return false;
     m_history->commit();
     QByteArray image, subMix;
-    if (!dev->readAmplifierImage(&image, &subMix) || dev != currentDevice())
+    // A load that starts meanwhile (the product model after a connect) cancels every
+    // pending read: one more try while the amplifier is still there.
+    bool read = dev->readAmplifierImage(&image, &subMix);
+    if (!read && dev == currentDevice() && dev->isOpen())
+        read = dev->readAmplifierImage(&image, &subMix);
+    if (!read || dev != currentDevice())
         return false;
     const QByteArray tool = dev->paramImage();
     const ImageLayout& layout = dev->devType() == 1 ? ImageLayout::i16o16() : ImageLayout::i8o12();

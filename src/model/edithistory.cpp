@@ -81,9 +81,12 @@ void EditHistory::noteEdit(const QString& name)
         return;
     if (m_open && name != m_openName)
         commit();
+    const bool opened = !m_open;
     m_open = true;
     m_openName = name;
     m_quiet->start(Timing::ms(kQuietMs));
+    if (opened)
+        emit changed();
 }
 
 QList<EditHistory::Run> EditHistory::runs(const QByteArray& before, const QByteArray& after)
