@@ -135,10 +135,11 @@ void BM_ThousandUndoStepsMemory(benchmark::State& state)
     qint64 bytes = 0;
     for (auto _ : state) {
         h->reset();
+        const int outputs = std::max(1, rig.manager->outputCount());
         for (int i = 0; i < 1000; ++i) {
-            const int chn = i % 16;
+            const int chn = i % outputs;
             switch (i % 6) {
-            case 0: rig.dm->setChnVolume(chn, -0.5 * (i % 80), true); break;
+            case 0: rig.dm->setChnVolume(chn, -0.5 - 0.5 * (i % 79), true); break;
             case 1:  // an EQ drag: gain, frequency and Q of one band
                 rig.dm->selectChannel(chn);
                 rig.dm->setEQChannels({rig.dm->channel(chn)});
@@ -146,7 +147,7 @@ void BM_ThousandUndoStepsMemory(benchmark::State& state)
                 rig.dm->setEQFrequency(i % 31, 100 + i);
                 break;
             case 2: rig.dm->setChnDelay(chn, 0.01 * (i % 1500), false); break;
-            case 3: rig.dm->setChnPhase(chn, (i / 6) % 2 ? 180.0 : 0.0); break;
+            case 3: rig.dm->setChnPhase(chn, rig.dm->getChnPhase(chn) == 0.0 ? 180.0 : 0.0); break;
             case 4: rig.dm->setInputVolume(chn, (i / 6) % 16, -double(i % 40)); break;
             case 5:
                 rig.dm->selectChannel(chn);
