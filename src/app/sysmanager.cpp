@@ -130,7 +130,7 @@ SysManager::SysManager(QObject* parent)
     new I8O12Param(watcher, this);
     new I16O16Param(watcher, this);
 
-    // 8. DataManager, parent this; it connects its setEQType to ConfigManger::eqTypeLoaded
+    // 8. DataManager, parent this; it connects its setStoredEQType to ConfigManger::eqTypeLoaded
     //    itself (once).
     DataManager::createInstance(this);
 

@@ -1,5 +1,7 @@
 #include "device/dspdevice.h"
 
+#include "device/imagediff.h"
+
 #include "core/flowguard.h"
 #include "core/configmanger.h"
 #include "core/qeventwaiter.h"
@@ -774,6 +776,64 @@ void DSPDevice::setSubGain(float gain)
     postCmd(CmdSubMix, rec.constData(), int(rec.size()));
     std::memcpy(m_subMix.data() + 4, rec.constData(), 28);
     qDebug() << Q_FUNC_INFO << gain;
+}
+
+// ---- whole images ------------------------------------------------------------------------------
+
+int DSPDevice::moveToImage(const QByteArray&) { return 0; }
+
+int DSPDevice::moveSubMixTo(const QByteArray& block)
+{
+    const QList<ImageEdit> list = ImageDiff::subMixCommands(m_subMix, block);
+    for (const ImageEdit& e : list) {
+        ImageDiff::applySubMix(m_subMix, e);
+        postCmd(CmdCode(e.cmd), e.payload.constData(), int(e.payload.size()));
+    }
+    if (!list.isEmpty()) {
+        emit mixChnLoad();
+        emit micLoaded();
+    }
+    return int(list.size());
+}
+
+bool DSPDevice::readAmplifierImage(QByteArray* image, QByteArray* subMix)
+{
+    Q_UNUSED(image);
+    if (!subMix || !m_handle || m_upgrading)
+        return false;
+    QByteArray block(kSubMixSize, '\0');
+    if (!m_transfer->readBlock(CmdReadSubMix, kSubMixSize, block.data(), true, kSmallReadTimeoutMs))
+        return false;
+    *subMix = block;
+    return true;
+}
+
+int DSPDevice::sendToolValues(const QByteArray&, const QByteArray& ampSubMix) { return sendSubMixFrom(ampSubMix); }
+
+int DSPDevice::sendSubMixFrom(const QByteArray& ampSubMix)
+{
+    const QList<ImageEdit> list = ImageDiff::subMixCommands(ampSubMix, m_subMix);
+    for (const ImageEdit& e : list)
+        postCmd(CmdCode(e.cmd), e.payload.constData(), int(e.payload.size()));
+    return int(list.size());
+}
+
+bool DSPDevice::takeAmplifierValues(const QByteArray&, const QByteArray& ampSubMix)
+{
+    if (!takeSubMix(ampSubMix))
+        return false;
+    emit mixChnLoad();
+    emit micLoaded();
+    return true;
+}
+
+bool DSPDevice::takeSubMix(const QByteArray& ampSubMix)
+{
+    if (ampSubMix.size() != kSubMixSize)
+        return false;
+    m_subMix = ampSubMix;
+    m_subMix.detach();
+    return true;
 }
 
 // ---- microphone ---------------------------------------------------------------------------------

@@ -73,6 +73,11 @@ public:
     bool remoteFirmwareUpgrade() override { return runRemoteUpgrade(); }
     QByteArray sceneImage() const override { return m_img.scenePart(); }
     int sceneImageSize() const override { return m_img.layout().sceneSize; }
+    QByteArray paramImage() const override { return m_img.bytes(); }
+    int moveToImage(const QByteArray& image) override;
+    bool readAmplifierImage(QByteArray* image, QByteArray* subMix) override;
+    int sendToolValues(const QByteArray& ampImage, const QByteArray& ampSubMix) override;
+    bool takeAmplifierValues(const QByteArray& ampImage, const QByteArray& ampSubMix) override;
 
 protected:
     // The image starts as the layout's defaults, the saved scene as zeros.

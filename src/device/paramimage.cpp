@@ -147,6 +147,15 @@ bool ParamImage::replaceImage(const QByteArray& image)
     return true;
 }
 
+bool ParamImage::adoptImage(const QByteArray& image)
+{
+    if (image.size() != m_l.imageSize)
+        return false;
+    m_image = image;
+    m_image.detach();
+    return true;
+}
+
 bool ParamImage::replaceDeviceBlock(const QByteArray& block)
 {
     if (block.size() != m_l.deviceBlockSize())

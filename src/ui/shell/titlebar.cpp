@@ -8,6 +8,7 @@
 #include "scenes/eqfilterflows.h"
 #include "scenes/sceneflows.h"
 #include "ui/shell/aboutdialog.h"
+#include "ui/shell/editmenu.h"
 #include "ui/shell/keepopenmenu.h"
 #include "ui/inputs/submixpanel.h"
 #include "widgets/appmetrics.h"
@@ -79,6 +80,10 @@ TitleBar::TitleBar(QWidget* parent)
 
     m_file = makeButton(this, "File");
     m_help = makeButton(this, "Help");
+    m_edit = makeButton(this, "Edit");
+    m_abSwitch = makeButton(this, "ABSwitch");
+    m_editMenu = new EditMenu(this);
+    m_editMenu->attachSwitchButton(m_abSwitch);
 
     m_priorityLabel = new QLabel(this);
     m_priorityLabel->setObjectName(QStringLiteral("PriorityLabel"));
@@ -100,7 +105,9 @@ TitleBar::TitleBar(QWidget* parent)
     layout->setSpacing(0);
     layout->addStretch(1);
     layout->addWidget(m_file);
+    layout->addWidget(m_edit);
     layout->addWidget(m_help);
+    layout->addWidget(m_abSwitch);
     layout->addStretch(1);
     layout->addWidget(m_priorityLabel);
     layout->addWidget(m_priorityCombo);
@@ -122,6 +129,11 @@ TitleBar::TitleBar(QWidget* parent)
 
     connect(m_file, &QPushButton::clicked, this, &TitleBar::doFileBtnClicked);
     connect(m_help, &QPushButton::clicked, this, [] { AboutDialog::open(); });
+    connect(m_edit, &QPushButton::clicked, this, [this] {
+        QMenu* menu = m_editMenu->buildMenu(this);
+        menu->exec(m_edit->mapToGlobal(QPoint(0, m_edit->height() - 1 + 2)));
+        delete menu;
+    });
     connect(m_pageGroup, &QButtonGroup::idClicked, this, &TitleBar::doPageBtnClicked);
 
     DevManager* manager = DevManager::instance();
@@ -146,6 +158,7 @@ void TitleBar::retranslate()
 {
     m_file->setText(tr("File"));
     m_help->setText(tr("Help"));
+    m_edit->setText(tr("Edit"));
     m_home->setText(tr("Home"));
     m_delay->setText(tr("Delay"));
     m_mic->setText(tr("MIC"));
@@ -173,14 +186,14 @@ void TitleBar::resizeContents()
 {
     QFont font = AppMetrics::font(12);
     font.setWeight(QFont::Bold);
-    const QList<QWidget*> texts = {m_deviceState, m_file, m_help, m_priorityLabel, m_home,
+    const QList<QWidget*> texts = {m_deviceState, m_file, m_edit, m_abSwitch, m_help, m_priorityLabel, m_home,
                                    m_input, m_rta, m_delay, m_mic, m_priorityCombo,
                                    m_priorityCombo->view()};
     for (QWidget* w : texts)
         w->setFont(font);
 
     m_deviceState->setMinimumSize(AppMetrics::sx(170), AppMetrics::sy(34));
-    const QList<QWidget*> wide = {m_file, m_help, m_home, m_input, m_rta, m_delay, m_mic,
+    const QList<QWidget*> wide = {m_file, m_edit, m_abSwitch, m_help, m_home, m_input, m_rta, m_delay, m_mic,
                                   m_priorityLabel, m_priorityCombo};
     for (QWidget* w : wide)
         w->setMinimumWidth(AppMetrics::sx(70));
@@ -463,7 +476,7 @@ void TitleBar::setControlsEnabled(bool enabled)
     m_file->setEnabled(true);
     DSPDevice* dev = currentDevice();
     showConnectState(enabled && dev && dev->isOpen() && dev->isParamLoaded());
-    for (QWidget* w : {static_cast<QWidget*>(m_help), static_cast<QWidget*>(m_home),
+    for (QWidget* w : {static_cast<QWidget*>(m_help), static_cast<QWidget*>(m_edit), static_cast<QWidget*>(m_home),
                        static_cast<QWidget*>(m_delay), static_cast<QWidget*>(m_input),
                        static_cast<QWidget*>(m_rta)})
         w->setEnabled(enabled);

@@ -8,6 +8,7 @@
 #include "ui/inputs/submixpanel.h"
 
 class DSPDevice;
+class EditMenu;
 class KeepOpenMenu;
 class QButtonGroup;
 class QComboBox;
@@ -35,6 +36,8 @@ public:
     // Builds the File menu as a click on "File" shows it (the caller owns the menu).
     QMenu* buildFileMenu(QWidget* parent = nullptr);
     bool isMenuLimited() const { return m_menuLimited; }
+    // The Edit menu (undo/redo, A/B, compare) and its keys.
+    EditMenu* editMenu() const { return m_editMenu; }
 
     QButtonGroup* pageGroup() const { return m_pageGroup; }
     QComboBox* priorityCombo() const { return m_priorityCombo; }
@@ -92,6 +95,9 @@ private:
     QPushButton* m_mic = nullptr;
     QPushButton* m_file = nullptr;
     QPushButton* m_help = nullptr;
+    QPushButton* m_edit = nullptr;
+    QPushButton* m_abSwitch = nullptr;
+    EditMenu* m_editMenu = nullptr;
     QLabel* m_priorityLabel = nullptr;
     QComboBox* m_priorityCombo = nullptr;
     SubMixPanel* m_subMixPanel = nullptr;
