@@ -5,7 +5,7 @@
 #include "app/startpage.h"
 #include "app/sysmanager.h"
 #include "core/logging.h"
-#include "ui/mainwindow.h"
+#include "ui/shell/mainwindow.h"
 
 #include <QStringList>
 #include <cstdio>

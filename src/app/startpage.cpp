@@ -1,7 +1,7 @@
 #include "app/startpage.h"
 
 #include "model/datamanager.h"
-#include "ui/mainpanel.h"
+#include "ui/shell/mainpanel.h"
 
 #include <QPushButton>
 #include <QTimer>

@@ -11,16 +11,16 @@
 #include "scenes/sceneflows.h"
 #include "standin/standinamp.h"
 #include "standin/standinbackend.h"
-#include "ui/mainpanel.h"
-#include "ui/mainwindow.h"
-#include "ui/newkeycontrol.h"
-#include "ui/sceneprompt.h"
-#include "ui/titlebar.h"
-#include "ui/wndtitlebar.h"
+#include "ui/shell/mainpanel.h"
+#include "ui/shell/mainwindow.h"
+#include "ui/shell/newkeycontrol.h"
+#include "ui/scenes/sceneprompt.h"
+#include "ui/shell/titlebar.h"
+#include "ui/shell/wndtitlebar.h"
 #include "usb/hidwatcher.h"
 #include "usb/ucharbuffer.h"
 #include "widgets/appmetrics.h"
-#include "ui/startpanel.h"
+#include "ui/shell/startpanel.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -131,7 +131,7 @@ SysManager::SysManager(QObject* parent)
     new I8O12Param(watcher, this);
     new I16O16Param(watcher, this);
 
-    // 8. DataManager, parent this; it connects its setEQType to ConfigManger::eqTypeLoaded
+    // 8. DataManager, parent this; it connects its setStoredEQType to ConfigManger::eqTypeLoaded
     //    itself (once).
     DataManager::createInstance(this);
 

@@ -15,6 +15,9 @@ class HidOpener;
 class HidWatcher;
 class QTimer;
 
+// What a scene position command does.
+enum class SceneOperation { Save = 0, Load = 1, Delete = 2 };
+
 // The amplifier of one family as the program knows it. One object per family lives for
 // the whole run; only its HID handle comes and goes. The base owns the USB side: the
 // handle, the transfer engine, the connection sequence (open, device information after
@@ -105,6 +108,28 @@ public:
     // Queued commands of this object not yet finished (for diagnostics and tests).
     int queuedCount() const;
 
+    // ---- whole images -------------------------------------------------------------------
+    // The tool's copy of the parameter image in the amplifier's layout (empty when the
+    // family keeps none).
+    virtual QByteArray paramImage() const { return {}; }
+    // Moves the amplifier and the tool's copy to `image` with the fewest live commands,
+    // queued in order (ImageDiff); bytes no command reaches stay as they are. Returns the
+    // number of commands; 0 for an image of the wrong size.
+    virtual int moveToImage(const QByteArray& image);
+    // The same for the sub-mix/microphone block (208 bytes); emits mixChnLoad() and
+    // micLoaded() when anything changed.
+    int moveSubMixTo(const QByteArray& block);
+    // Reads the amplifier's whole parameter image and its sub-mix block into the buffers
+    // without touching the tool's copy. Blocks in a local event loop; false when no device
+    // is open, an upgrade runs or a read fails.
+    virtual bool readAmplifierImage(QByteArray* image, QByteArray* subMix);
+    // Sends the commands that move an amplifier holding `ampImage` and `ampSubMix` (as read
+    // by readAmplifierImage) to the tool's copy, which stays as it is. Returns their number.
+    virtual int sendToolValues(const QByteArray& ampImage, const QByteArray& ampSubMix);
+    // The tool's copy takes the amplifier's values (as read by readAmplifierImage), as after
+    // a load: dspParamLoaded(), mixChnLoad() and micLoaded() follow. False for wrong sizes.
+    virtual bool takeAmplifierValues(const QByteArray& ampImage, const QByteArray& ampSubMix);
+
     // ---- family operations ------------------------------------------------------------
     virtual int devType() const = 0;
     virtual QString sceneFileSuffix() const = 0;
@@ -124,8 +149,8 @@ public:
     virtual void setSource(int src) = 0;
     virtual bool setDefaultScene(int pos) = 0;
     virtual void setSourcePriority(int p) = 0;
-    // op 0 save, 1 load, 2 delete the scene position pos (0..9).
-    virtual bool paraOperation(int op, int pos) = 0;
+    // Saves, loads or deletes the scene position pos (0..9).
+    virtual bool paraOperation(SceneOperation op, int pos) = 0;
     virtual void setRemoteTime(int ms) = 0;
     virtual bool isModified() const = 0;
     virtual int productId() const;
@@ -268,6 +293,10 @@ protected:
     bool m_upgrading = false;
     bool m_upgradeTimedOut = false;
     int m_sixPartProgress = 0;
+
+    // The sub-mix halves of sendToolValues and takeAmplifierValues.
+    int sendSubMixFrom(const QByteArray& ampSubMix);
+    bool takeSubMix(const QByteArray& ampSubMix);
 
 private:
     friend class CommandQueue;

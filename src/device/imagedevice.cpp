@@ -4,6 +4,8 @@
 #include "core/qeventwaiter.h"
 #include "core/timing.h"
 #include "device/devmanager.h"
+#include "device/imagediff.h"
+#include "usb/datatransfer.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -34,6 +36,59 @@ bool ImageDevice::send(const std::optional<ImageEdit>& edit)
 void ImageDevice::queuedCommandFailed(CmdCode cmd, const QByteArray& payload)
 {
     m_img.markUnsynced(cmd, payload);
+}
+
+// ---- whole images -----------------------------------------------------------------------------
+
+int ImageDevice::moveToImage(const QByteArray& image)
+{
+    const ImageLayout& l = m_img.layout();
+    const ImageDiff::Reach reach{m_img.outputCount(), m_img.inputCount()};
+    const QList<ImageEdit> list = ImageDiff::commands(l, m_img.bytes(), image, reach);
+    if (list.isEmpty())
+        return 0;
+    // The copy takes exactly what the commands carry; then they go out in order.
+    QByteArray next = m_img.bytes();
+    for (const ImageEdit& e : list)
+        ImageDiff::apply(l, next, e, reach);
+    m_img.adoptImage(next);
+    for (const ImageEdit& e : list)
+        send(e);
+    return int(list.size());
+}
+
+int ImageDevice::sendToolValues(const QByteArray& ampImage, const QByteArray& ampSubMix)
+{
+    const ImageDiff::Reach reach{m_img.outputCount(), m_img.inputCount()};
+    const QList<ImageEdit> list = ImageDiff::commands(m_img.layout(), ampImage, m_img.bytes(), reach);
+    for (const ImageEdit& e : list)
+        send(e);
+    return int(list.size()) + sendSubMixFrom(ampSubMix);
+}
+
+bool ImageDevice::takeAmplifierValues(const QByteArray& ampImage, const QByteArray& ampSubMix)
+{
+    if (ampImage.size() != m_img.layout().imageSize || ampSubMix.size() != kSubMixSize)
+        return false;
+    m_img.replaceImage(ampImage);
+    takeSubMix(ampSubMix);
+    emit dspParamLoaded();
+    emit mixChnLoad();
+    emit micLoaded();
+    return true;
+}
+
+bool ImageDevice::readAmplifierImage(QByteArray* image, QByteArray* subMix)
+{
+    if (!image || !subMix || !m_handle || m_upgrading)
+        return false;
+    QByteArray buf(m_img.layout().imageSize, '\0');
+    if (!transfer()->readBlock(CmdReadParams, int(buf.size()), buf.data(), true, 5000))
+        return false;
+    if (!DSPDevice::readAmplifierImage(nullptr, subMix))
+        return false;
+    *image = buf;
+    return true;
 }
 
 // ---- setters ----------------------------------------------------------------------------------
@@ -109,17 +164,30 @@ int ImageDevice::loadedScene() const
     return m_img.scenePresence().at(m_loadedScene) ? m_loadedScene : -1;
 }
 
-bool ImageDevice::paraOperation(int op, int pos)
+bool ImageDevice::paraOperation(SceneOperation op, int pos)
 {
-    if (pos < 0 || pos > 9 || op < 0 || op > 2)
+    if (pos < 0 || pos > 9)
         return false;
-    const CmdCode cmd = op == 0 ? CmdSaveScene : op == 1 ? CmdLoadScene : CmdDeleteScene;
+    CmdCode cmd;
+    switch (op) {
+    case SceneOperation::Save:
+        cmd = CmdSaveScene;
+        break;
+    case SceneOperation::Load:
+        cmd = CmdLoadScene;
+        break;
+    case SceneOperation::Delete:
+        cmd = CmdDeleteScene;
+        break;
+    default:
+        return false;
+    }
     const qint32 p = qToLittleEndian<qint32>(pos);
     if (!sendCmdSync(cmd, &p, 4))
         return false;
-    if (op == 0)
+    if (op == SceneOperation::Save)
         m_img.setPresenceBit(pos, true);
-    if (op == 0 || op == 1) {
+    if (op == SceneOperation::Save || op == SceneOperation::Load) {
         m_img.storeDefaultScene(pos);
         m_loadedScene = pos;
         return true;
@@ -146,7 +214,7 @@ bool ImageDevice::paraOperation(int op, int pos)
     if (!setDefaultScene(next))
         return true;
     { QEventWaiter wait(1000); }
-    if (paraOperation(1, next))
+    if (paraOperation(SceneOperation::Load, next))
         QTimer::singleShot(Timing::ms(1000), this, &DSPDevice::loadDspConfigs);
     return true;
 }

@@ -31,7 +31,7 @@ public:
     void setSource(int src) override;
     bool setDefaultScene(int pos) override;
     void setSourcePriority(int p) override;
-    bool paraOperation(int op, int pos) override;
+    bool paraOperation(SceneOperation op, int pos) override;
     void setRemoteTime(int ms) override;
     bool isModified() const override;
     quint32 productCode() const override;
@@ -73,6 +73,11 @@ public:
     bool remoteFirmwareUpgrade() override { return runRemoteUpgrade(); }
     QByteArray sceneImage() const override { return m_img.scenePart(); }
     int sceneImageSize() const override { return m_img.layout().sceneSize; }
+    QByteArray paramImage() const override { return m_img.bytes(); }
+    int moveToImage(const QByteArray& image) override;
+    bool readAmplifierImage(QByteArray* image, QByteArray* subMix) override;
+    int sendToolValues(const QByteArray& ampImage, const QByteArray& ampSubMix) override;
+    bool takeAmplifierValues(const QByteArray& ampImage, const QByteArray& ampSubMix) override;
 
 protected:
     // The image starts as the layout's defaults, the saved scene as zeros.

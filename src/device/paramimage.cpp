@@ -147,6 +147,15 @@ bool ParamImage::replaceImage(const QByteArray& image)
     return true;
 }
 
+bool ParamImage::adoptImage(const QByteArray& image)
+{
+    if (image.size() != m_l.imageSize)
+        return false;
+    m_image = image;
+    m_image.detach();
+    return true;
+}
+
 bool ParamImage::replaceDeviceBlock(const QByteArray& block)
 {
     if (block.size() != m_l.deviceBlockSize())
@@ -436,8 +445,11 @@ std::optional<ImageEdit> ParamImage::setEQFilterType(int chn, int band, int type
     if (!validChn(chn) || !validBand(band))
         return std::nullopt;
     const int o = bandOff(chn, band);
+    // An EQ band given a type is sent enabled; the image says so too, so that it shows
+    // what the amplifier now runs.
     const float enable = band <= 30 ? 1.0f : f32(o);
     ImageEdit e = bandEdit(chn, band, enable, f32(o + 4), f32(o + 8), f32(o + 12), float(type));
+    putF32(m_image, o, enable);
     putF32(m_image, o + 16, float(type));
     return e;
 }

@@ -83,6 +83,9 @@ public:
     QByteArray scenePart() const { return m_image.left(m_l.sceneSize); }
     // Replaces the whole image (exact size only) or the device block / scene part.
     bool replaceImage(const QByteArray& image);
+    // Takes over an image of the exact size that the amplifier is being moved to; values
+    // not yet sent stay marked.
+    bool adoptImage(const QByteArray& image);
     bool replaceDeviceBlock(const QByteArray& block);
     bool replaceScene(const char* data, int len);
     void resetToDefaults();

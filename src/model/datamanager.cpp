@@ -5,7 +5,10 @@
 #include "core/timing.h"
 #include "device/devmanager.h"
 #include "device/dspdevice.h"
+#include "model/edithistory.h"
 #include "model/outputchannel.h"
+#include "model/tuningslots.h"
+#include "device/paramimage.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -14,6 +17,14 @@
 
 namespace {
 DataManager* g_instance = nullptr;
+
+// One explicit history step for the lifetime of the scope.
+struct StepScope
+{
+    StepScope(EditHistory* h, const QString& name) : history(h) { history->beginStep(name); }
+    ~StepScope() { history->endStep(); }
+    EditHistory* history;
+};
 
 constexpr int kSubInfoDelayMs = 500;
 constexpr int kProductModelDelayMs = 1500;
@@ -37,14 +48,24 @@ DataManager::DataManager(QObject* parent)
     m_selectedChannel = m_channels.first();
     m_eqChannels = {m_selectedChannel};
 
+    m_history = new EditHistory(this);
+    connect(m_history, &EditHistory::valuesMoved, this, &DataManager::refreshSurface);
+    m_abSlots = new TuningSlots(m_history, this);
+    connect(m_abSlots, &TuningSlots::valuesMoved, this, &DataManager::refreshSurface);
+
     DevManager* manager = DevManager::instance();
     relayDevice(manager->device(0));
     relayDevice(manager->device(1));
+    m_history->setDevice(currentDevice());
+    connect(manager, &DevManager::DspDevChanged, this, [this] {
+        m_history->setDevice(currentDevice());
+        m_abSlots->checkIdentity(currentDevice());
+    });
 
     // The stored EQ mode reaches us whenever the settings are asked for it. The settings
     // library cannot know this one, so the hook is made from here.
     if (ConfigManger* config = ConfigManger::instance())
-        connect(config, &ConfigManger::eqTypeLoaded, this, &DataManager::setEQType, Qt::DirectConnection);
+        connect(config, &ConfigManger::eqTypeLoaded, this, &DataManager::setStoredEQType, Qt::DirectConnection);
 }
 
 DataManager::~DataManager()
@@ -63,6 +84,109 @@ void DataManager::relayDevice(DSPDevice* dev)
     connect(dev, &DSPDevice::inputVolChanged, this, &DataManager::inputVolChanged);
     connect(dev, &DSPDevice::dataError, this, &DataManager::dataError);
     connect(dev, &DSPDevice::dspParamLoaded, this, &DataManager::doDspParamLoaded);
+    // A load replaces the amplifier's values: the history starts afresh from them.
+    connect(dev, &DSPDevice::dspParamLoaded, this, [this, dev] {
+        if (dev == currentDevice()) {
+            m_history->setDevice(dev);
+            m_history->reset();
+            m_abSlots->checkIdentity(dev);
+        }
+    });
+    connect(dev, &DSPDevice::mixChnLoad, this, [this, dev] {
+        if (dev == m_history->device())
+            m_history->rebaseSubMix();
+    });
+    // The microphone pages change the device's block directly.
+    connect(dev, &DSPDevice::micChanged, this, [this] { noteEdit(tr("Microphone")); });
+    connect(dev, &DSPDevice::micEQChanged, this, [this] { noteEdit(tr("Microphone EQ")); });
+}
+
+// ---- history ----------------------------------------------------------------------------------
+
+QString DataManager::chnName(int id) { return QStringLiteral("CH%1").arg(id + 1, 2, 10, QLatin1Char('0')); }
+
+void DataManager::noteEdit(const QString& name) { m_history->noteEdit(name); }
+
+void DataManager::noteBand(int band, const QString& what)
+{
+    const QString chn = m_selectedChannel ? chnName(m_selectedChannel->id()) : QString();
+    QString name;
+    if (band == kHighPassBand)
+        name = tr("High-Pass %1").arg(chn);
+    else if (band == kLowPassBand)
+        name = tr("Low-Pass %1").arg(chn);
+    else
+        name = tr("EQ Band %1 %2").arg(band + 1).arg(chn);
+    noteEdit(what.isEmpty() ? name : what + QLatin1Char(' ') + name);
+}
+
+bool DataManager::undo() { return m_history->undo(); }
+bool DataManager::redo() { return m_history->redo(); }
+
+bool DataManager::compareWithAmplifier(QStringList* differences)
+{
+    DSPDevice* dev = currentDevice();
+    m_ampImage.clear();
+    m_ampSubMix.clear();
+    m_ampDevice = nullptr;
+    if (!dev || !dev->isOpen() || !dev->isParamLoaded())
+        return false;
+    m_history->commit();
+    QByteArray image, subMix;
+    // A load that starts meanwhile (the product model after a connect) cancels every
+    // pending read: one more try while the amplifier is still there.
+    bool read = dev->readAmplifierImage(&image, &subMix);
+    if (!read && dev == currentDevice() && dev->isOpen())
+        read = dev->readAmplifierImage(&image, &subMix);
+    if (!read || dev != currentDevice())
+        return false;
+    const QByteArray tool = dev->paramImage();
+    const ImageLayout& layout = dev->devType() == 1 ? ImageLayout::i16o16() : ImageLayout::i8o12();
+    DevManager* manager = DevManager::instance();
+    if (differences)
+        *differences = describeDifferences(layout, tool, image, dev->subMixBlock(), subMix,
+                                           manager->outputCount(), manager->firstInputCount());
+    m_ampImage = image;
+    m_ampSubMix = subMix;
+    m_ampDevice = dev;
+    return true;
+}
+
+bool DataManager::sendToolValues()
+{
+    DSPDevice* dev = currentDevice();
+    if (!dev || dev != m_ampDevice || m_ampImage.isEmpty())
+        return false;
+    dev->sendToolValues(m_ampImage, m_ampSubMix);
+    m_ampImage.clear();
+    m_ampDevice = nullptr;
+    return true;
+}
+
+bool DataManager::takeAmplifierValues()
+{
+    DSPDevice* dev = currentDevice();
+    if (!dev || dev != m_ampDevice || m_ampImage.isEmpty())
+        return false;
+    const bool ok = dev->takeAmplifierValues(m_ampImage, m_ampSubMix);
+    m_ampImage.clear();
+    m_ampDevice = nullptr;
+    return ok;
+}
+
+void DataManager::refreshSurface()
+{
+    emit dspParamLoaded();
+    emit eqParamChanged();
+    emit sourceChanged();
+    emit speakerTypeChanged();
+    emit outputEnableChanged();
+    emit mixChnLoad();
+    emit subChnChanged();
+    for (int i = 0; i < kChannelCount; ++i) {
+        emit chnDelayChanged(i);
+        emit chnPhaseChanged(i);
+    }
 }
 
 DSPDevice* DataManager::currentDevice() const
@@ -126,15 +250,20 @@ const QList<int>& DataManager::geqFrequencies()
     return list;
 }
 
-void DataManager::setEQType(int type)
+void DataManager::setStoredEQType(int stored)
 {
-    if (type != 0 && type != 1) {
-        qCDebug(lcModel) << Q_FUNC_INFO << "ignored EQ mode" << type;
+    if (stored != int(EqMode::PEQ) && stored != int(EqMode::GEQ)) {
+        qCDebug(lcModel) << Q_FUNC_INFO << "ignored EQ mode" << stored;
         return;
     }
-    if (type == m_eqType)
+    setEQType(EqMode(stored));
+}
+
+void DataManager::setEQType(EqMode mode)
+{
+    if (mode == m_eqType)
         return;
-    m_eqType = type;
+    m_eqType = mode;
     emit eqTypeChanged();
 }
 
@@ -142,6 +271,7 @@ void DataManager::setEQType(int type)
 
 void DataManager::setEQGain(int band, qreal gain)
 {
+    noteBand(band, tr("Gain"));
     DSPDevice* dev = currentDevice();
     if (!dev || m_eqChannels.isEmpty() || !m_selectedChannel || !std::isfinite(gain))
         return;
@@ -162,7 +292,8 @@ void DataManager::setEQGain(int band, qreal gain)
 
 void DataManager::setEQFrequency(int band, int freq, bool)
 {
-    if (m_eqType == 1 && band < kHighPassBand)
+    noteBand(band, tr("Frequency"));
+    if (m_eqType == EqMode::GEQ && band < kHighPassBand)
         return;  // graphic EQ bands sit on fixed frequencies
     DSPDevice* dev = currentDevice();
     if (!dev || m_eqChannels.isEmpty())
@@ -179,6 +310,7 @@ void DataManager::setEQFrequency(int band, int freq, bool)
 
 void DataManager::setEQQValue(int band, qreal q)
 {
+    noteBand(band, tr("Q"));
     DSPDevice* dev = currentDevice();
     if (!dev || m_eqChannels.isEmpty() || !m_selectedChannel || !std::isfinite(q))
         return;
@@ -196,6 +328,7 @@ void DataManager::setEQQValue(int band, qreal q)
 
 void DataManager::setEQEnabled(int band, qreal value)
 {
+    noteBand(band, band >= kHighPassBand ? tr("Slope") : tr("On"));
     DSPDevice* dev = currentDevice();
     if (!dev || m_eqChannels.isEmpty())
         return;
@@ -206,6 +339,7 @@ void DataManager::setEQEnabled(int band, qreal value)
 
 void DataManager::setEQFilterType(int band, int type)
 {
+    noteBand(band, tr("Type"));
     DSPDevice* dev = currentDevice();
     if (!dev || m_eqChannels.isEmpty())
         return;
@@ -216,6 +350,7 @@ void DataManager::setEQFilterType(int band, int type)
 
 void DataManager::setEQBand(int chnIndex, int band, int freq, qreal gain, qreal q, int enable, bool send)
 {
+    noteBand(band, QString());
     OutputChannel* from = channel(chnIndex);
     if (!from || !m_eqChannels.contains(from))
         return;
@@ -224,7 +359,7 @@ void DataManager::setEQBand(int chnIndex, int band, int freq, qreal gain, qreal 
         return;
     const double gainDelta = gain - dev->getEQGain(chnIndex, band);
     const double qDelta = q - dev->getEQQValue(chnIndex, band);
-    const bool fixedFreq = m_eqType == 1 && band < kHighPassBand;
+    const bool fixedFreq = m_eqType == EqMode::GEQ && band < kHighPassBand;
     for (OutputChannel* c : m_eqChannels) {
         const int id = c->id();
         const double g = qBound(m_eqGainMin, dev->getEQGain(id, band) + gainDelta, m_eqGainMax);
@@ -240,6 +375,7 @@ void DataManager::setEQBand(int chnIndex, int band, int freq, qreal gain, qreal 
 
 void DataManager::resetEQ()
 {
+    noteEdit(tr("Reset EQ"));
     DSPDevice* dev = currentDevice();
     if (!dev || m_eqChannels.isEmpty())
         return;
@@ -247,7 +383,7 @@ void DataManager::resetEQ()
     for (OutputChannel* c : m_eqChannels) {
         const int id = c->id();
         for (int band = 0; band < kEQBandCount; ++band) {
-            if (m_eqType == 1)
+            if (m_eqType == EqMode::GEQ)
                 dev->setEQBand(id, band, dev->getEQFrequency(id, band), 0.0, dev->getEQQValue(id, band), 1, true);
             else
                 dev->setEQBand(id, band, geq.at(band), 0.0, 3.0, 1, true);
@@ -258,6 +394,7 @@ void DataManager::resetEQ()
 
 void DataManager::setEQBandValues(int band, int freq, qreal gain, qreal q, int enable, int type)
 {
+    noteEdit(tr("Filter Import"));
     DSPDevice* dev = currentDevice();
     if (!dev || m_eqChannels.isEmpty() || band < 0 || band >= kEQBandCount || !std::isfinite(gain)
         || !std::isfinite(q))
@@ -276,6 +413,7 @@ void DataManager::setEQBandValues(int band, int freq, qreal gain, qreal q, int e
 
 void DataManager::setChnBypass(int nChnId, bool bypass)
 {
+    noteEdit(tr("Bypass %1").arg(chnName(nChnId)));
     DSPDevice* dev = currentDevice();
     if (!dev)
         return;
@@ -329,6 +467,7 @@ bool DataManager::isChnBypass(int nChnId) const
 
 void DataManager::setSwControl(int nChnId, int type)
 {
+    noteEdit(tr("SW Control %1").arg(chnName(nChnId)));
     DSPDevice* dev = currentDevice();
     if (!dev || !validChannel(nChnId))
         return;
@@ -338,6 +477,7 @@ void DataManager::setSwControl(int nChnId, int type)
 
 void DataManager::setChnVolume(int nChnId, qreal volume, bool outputEnable)
 {
+    noteEdit((currentDevice() && currentDevice()->isOutputEnabled(nChnId) != outputEnable ? tr("Mute %1") : tr("Gain %1")).arg(chnName(nChnId)));
     DSPDevice* dev = currentDevice();
     if (!dev || !validChannel(nChnId))
         return;
@@ -349,6 +489,7 @@ void DataManager::setChnVolume(int nChnId, qreal volume, bool outputEnable)
 
 void DataManager::setChnDelay(int nChnId, qreal delay, bool notifyDelta)
 {
+    noteEdit(tr("Delay %1").arg(chnName(nChnId)));
     DSPDevice* dev = currentDevice();
     if (!dev || !validChannel(nChnId) || !std::isfinite(delay))
         return;
@@ -361,6 +502,7 @@ void DataManager::setChnDelay(int nChnId, qreal delay, bool notifyDelta)
 
 void DataManager::shiftChnDelays(const QList<int>& chnIds, float delta)
 {
+    noteEdit(tr("Delay Group"));
     DSPDevice* dev = currentDevice();
     if (!dev || !std::isfinite(delta))
         return;
@@ -375,6 +517,7 @@ void DataManager::shiftChnDelays(const QList<int>& chnIds, float delta)
 
 void DataManager::setChnPhase(int nChnId, qreal phase)
 {
+    noteEdit(tr("Phase %1").arg(chnName(nChnId)));
     DSPDevice* dev = currentDevice();
     if (!dev || !validChannel(nChnId))
         return;
@@ -384,6 +527,7 @@ void DataManager::setChnPhase(int nChnId, qreal phase)
 
 int DataManager::copyOutputSettings(int from, const QList<int>& targets)
 {
+    StepScope step(m_history, tr("Copy Settings"));
     DSPDevice* dev = currentDevice();
     if (!dev || !validChannel(from))
         return 0;
@@ -491,6 +635,7 @@ void DataManager::setInputVolume(int inChn, qreal vol)
 
 void DataManager::setInputVolume(int outChn, int inChn, qreal vol)
 {
+    noteEdit(tr("Input Level %1").arg(chnName(outChn)));
     if (DSPDevice* dev = currentDevice())
         dev->setInputVolume(outChn, inChn, vol);
 }
@@ -514,6 +659,7 @@ void DataManager::setInputEnableMask(int mask)
 
 void DataManager::setInputEnableMask(int outChnId, int mask)
 {
+    noteEdit(tr("Input Mask %1").arg(chnName(outChnId)));
     DSPDevice* dev = currentDevice();
     if (!dev || !validChannel(outChnId))
         return;
@@ -534,6 +680,7 @@ bool DataManager::isInputEnabled(int outChn, int inChn) const
 
 void DataManager::setRelay(int index, int on)
 {
+    noteEdit(tr("Input Relay"));
     DSPDevice* dev = currentDevice();
     // The mask is one 32-bit word; a shift outside it would be undefined.
     if (!dev || index < 0 || index > 31)
@@ -554,6 +701,7 @@ bool DataManager::isRelayOn(int index) const
 
 void DataManager::setSource(int src)
 {
+    noteEdit(tr("Source"));
     DSPDevice* dev = currentDevice();
     if (!dev)
         return;
@@ -569,6 +717,7 @@ int DataManager::getSource() const
 
 void DataManager::setSourcePriority(int priority)
 {
+    noteEdit(tr("Source Priority"));
     if (DSPDevice* dev = currentDevice())
         dev->setSourcePriority(priority);
 }
@@ -581,6 +730,7 @@ int DataManager::getSourcePriority() const
 
 void DataManager::setSubChn(int chn)
 {
+    noteEdit(tr("Sub Mix"));
     DSPDevice* dev = currentDevice();
     if (!dev)
         return;
@@ -590,6 +740,7 @@ void DataManager::setSubChn(int chn)
 
 void DataManager::setSubGain(float gain)
 {
+    noteEdit(tr("Sub Mix"));
     if (DSPDevice* dev = currentDevice())
         dev->setSubGain(gain);
 }
@@ -627,6 +778,7 @@ qreal DataManager::dbToPercent(double db)
 
 void DataManager::setMainVolumePercent(qreal percent, bool sw)
 {
+    noteEdit(tr("Main Volume"));
     DSPDevice* dev = currentDevice();
     if (!dev || !std::isfinite(percent))
         return;
@@ -635,6 +787,7 @@ void DataManager::setMainVolumePercent(qreal percent, bool sw)
 
 void DataManager::setSourceVolumePercent(qreal percent, bool sw)
 {
+    noteEdit(tr("Source Volume"));
     DSPDevice* dev = currentDevice();
     if (!dev || !std::isfinite(percent))
         return;
@@ -672,7 +825,7 @@ bool DataManager::saveScene(int pos)
     DSPDevice* dev = currentDevice();
     if (!dev)
         return false;
-    const bool ok = dev->paraOperation(0, pos);
+    const bool ok = dev->paraOperation(SceneOperation::Save, pos);
     emit paramStateChanged();
     return ok;
 }
@@ -682,7 +835,7 @@ bool DataManager::loadScene(int pos)
     DSPDevice* dev = currentDevice();
     if (!dev)
         return false;
-    const bool ok = dev->paraOperation(1, pos);
+    const bool ok = dev->paraOperation(SceneOperation::Load, pos);
     emit paramStateChanged();
     return ok;
 }
@@ -692,7 +845,7 @@ bool DataManager::deleteScene(int pos)
     DSPDevice* dev = currentDevice();
     if (!dev)
         return false;
-    const bool ok = dev->paraOperation(2, pos);
+    const bool ok = dev->paraOperation(SceneOperation::Delete, pos);
     emit paramStateChanged();
     return ok;
 }
@@ -799,6 +952,7 @@ void DataManager::loadDspConfigs()
 
 void DataManager::setRemoteTime(int ms)
 {
+    noteEdit(tr("Remote Time"));
     if (DSPDevice* dev = currentDevice())
         dev->setRemoteTime(ms);
 }

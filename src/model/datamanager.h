@@ -6,7 +6,14 @@
 #include <QString>
 
 class DSPDevice;
+class EditHistory;
+class TuningSlots;
 class OutputChannel;
+
+// How the EQ bands are edited: parametric (every band's frequency, gain and Q) or graphic
+// (bands 1-31 fixed on the third-octave series, gains only). The values are the ones the
+// settings store keeps.
+enum class EqMode { PEQ = 0, GEQ = 1 };
 
 // The one object every page reads and changes the amplifier's parameters through. It holds
 // no parameter values: reads go to the current device object (the one the device manager
@@ -32,7 +39,7 @@ public:
     // Creates the single object when none exists (later calls do nothing) and returns it.
     // The device manager and its device objects must exist already: their signals are
     // relayed from here on. When the settings manager exists, the EQ mode it reads is
-    // taken over (its eqTypeLoaded signal is connected to setEQType).
+    // taken over (its eqTypeLoaded signal is connected to setStoredEQType).
     static DataManager* createInstance(QObject* parent);
     // The single object, or null before createInstance (and after it was destroyed).
     static DataManager* instance();
@@ -40,6 +47,30 @@ public:
 
     // The device every call goes to (null when the device manager has none).
     DSPDevice* currentDevice() const;
+
+    // ---- undo and redo -----------------------------------------------------------------
+    // The edit history of the current device (never null).
+    EditHistory* history() const { return m_history; }
+    // One step back or forward; the amplifier and every page follow. False when none.
+    bool undo();
+    bool redo();
+    // Makes every page redraw from the device's values (the change signals, no load).
+    void refreshSurface();
+    // The A/B memory slots (never null).
+    TuningSlots* abSlots() const { return m_abSlots; }
+
+    // ---- compare with the amplifier ------------------------------------------------------
+    // Reads the amplifier's whole image (waiting, with the progress notice) and lists every
+    // parameter that differs from the tool's copy. False when no amplifier is loaded or the
+    // read failed; the read values are kept for the two choices below.
+    bool compareWithAmplifier(QStringList* differences);
+    // After a compare: sends the commands that give the amplifier the tool's values, or
+    // makes the tool take the amplifier's (as after a load). False without a compare.
+    bool sendToolValues();
+    bool takeAmplifierValues();
+
+    // "CH03" for output 2.
+    static QString chnName(int id);
 
     // ---- channels and selection --------------------------------------------------------
     OutputChannel* channel(int index) const;
@@ -62,8 +93,7 @@ public:
     // The third-octave series 20 .. 20000 Hz, one frequency per EQ band.
     static const QList<int>& geqFrequencies();
 
-    // 0 PEQ, 1 GEQ.
-    int eqType() const { return m_eqType; }
+    EqMode eqType() const { return m_eqType; }
 
     // ---- EQ and crossover edits on the link group --------------------------------------
     void setEQGain(int band, qreal gain);
@@ -171,9 +201,11 @@ public:
     QString versionText() const;
 
 public slots:
-    // Stores the mode (0 PEQ, 1 GEQ; other values are ignored) and emits eqTypeChanged()
-    // only when it differs.
-    void setEQType(int type);
+    // Stores the mode and emits eqTypeChanged() only when it differs.
+    void setEQType(EqMode mode);
+    // The mode as the settings store keeps it ("Setup/EQType": 0 PEQ, 1 GEQ); other values
+    // are ignored.
+    void setStoredEQType(int stored);
     void startLoadSubInfo();
     void startLoadProductModel();
     void startLoadDevInfo();
@@ -206,6 +238,8 @@ private:
     explicit DataManager(QObject* parent);
     void relayDevice(DSPDevice* dev);
     static bool validChannel(int id) { return id >= 0 && id < kChannelCount; }
+    void noteEdit(const QString& name);
+    void noteBand(int band, const QString& what);
 
     QList<OutputChannel*> m_channels;
     QList<OutputChannel*> m_eqChannels;
@@ -216,5 +250,10 @@ private:
     const double m_eqFreqMax = 20000.0;
     const double m_eqQMin = 0.7;
     const double m_eqQMax = 9.0;
-    int m_eqType = 0;
+    EqMode m_eqType = EqMode::PEQ;
+    EditHistory* m_history = nullptr;
+    TuningSlots* m_abSlots = nullptr;
+    QByteArray m_ampImage;
+    QByteArray m_ampSubMix;
+    DSPDevice* m_ampDevice = nullptr;
 };

@@ -40,7 +40,7 @@ void EQFilterFlows::importFilters()
     UserPrompt* prompt = UserPrompt::instance();
     if (!dm || !prompt)
         return;
-    if (dm->eqType() == 1) {
+    if (dm->eqType() == EqMode::GEQ) {
         showNotice(tr("EQ filters cannot be imported in GEQ mode: its bands keep fixed frequencies."), title(), true);
         return;
     }
@@ -58,7 +58,7 @@ bool EQFilterFlows::importFiltersFrom(const QString& path)
     DataManager* dm = DataManager::instance();
     if (!guard.acquired() || !dm)
         return false;
-    if (dm->eqType() == 1) {
+    if (dm->eqType() == EqMode::GEQ) {
         showNotice(tr("EQ filters cannot be imported in GEQ mode: its bands keep fixed frequencies."), title(), true);
         return false;
     }

@@ -114,7 +114,11 @@ int HidDevice::write(const UCharBuffer& data)
     if (!c || data.isEmpty())
         return -1;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
-    const int n = c->write(bytes, static_cast<std::size_t>(data.size()));
+    int n;
+    {
+        std::lock_guard<std::mutex> lock(m_writeMutex);
+        n = c->write(bytes, static_cast<std::size_t>(data.size()));
+    }
     if (lcPacket().isDebugEnabled())
         qCDebug(lcPacket).noquote() << Logging::packetLine("out", bytes, static_cast<int>(data.size()))
                                            + (n == data.size() ? QString() : QStringLiteral(" (write failed)"));

@@ -1,7 +1,7 @@
 #include "app/commandline.h"
 #include "app/startpage.h"
-#include "ui/aboutdialog.h"
-#include "ui/titlebar.h"
+#include "ui/shell/aboutdialog.h"
+#include "ui/shell/titlebar.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

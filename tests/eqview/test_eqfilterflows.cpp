@@ -109,9 +109,9 @@ TEST_F(EQFilterFlowTest, ImportsThatChangeNothingSaySo)
     const QString noFilters = write("Filter 1: ON LS Fc 105 Hz Gain 7.0 dB Q 0.70\nFilter 2: ON PK Fc 1,5 Hz\n");
     EXPECT_FALSE(EQFilterFlows::importFiltersFrom(noFilters));
     EXPECT_FALSE(EQFilterFlows::importFiltersFrom(dir.filePath(QStringLiteral("missing.txt"))));
-    dm->setEQType(1);
+    dm->setEQType(EqMode::GEQ);
     EXPECT_FALSE(EQFilterFlows::importFiltersFrom(noFilters));
-    dm->setEQType(0);
+    dm->setEQType(EqMode::PEQ);
     dm->setChnBypass(0, true);
     EXPECT_FALSE(EQFilterFlows::importFiltersFrom(noFilters));
     ASSERT_TRUE(settle());

@@ -107,11 +107,11 @@ TEST_F(EQViewTest, StripEditsReachTheLinkGroup)
     EXPECT_EQ(s->gainSlider()->value(), 4.5);
 
     // In GEQ mode the frequency and Q boxes are fixed.
-    dm->setEQType(1);
+    dm->setEQType(EqMode::GEQ);
     EXPECT_FALSE(s->frequencyBox()->isEnabled());
     EXPECT_FALSE(s->qBox()->isEnabled());
     EXPECT_TRUE(s->gainBox()->isEnabled());
-    dm->setEQType(0);
+    dm->setEQType(EqMode::PEQ);
     EXPECT_TRUE(s->frequencyBox()->isEnabled());
 }
 

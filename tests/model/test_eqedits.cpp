@@ -64,7 +64,7 @@ TEST_F(ModelTest, FrequencyEditsFollowTheEQMode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("type %1 band %2 freq %3").arg(c.type).arg(c.band).arg(c.freq).toStdString());
-        dm->setEQType(c.type);
+        dm->setEQType(EqMode(c.type));
         QSignalSpy changed(dm.get(), &DataManager::eqParamChanged);
         dm->setEQFrequency(c.band, c.freq, true);
         ASSERT_TRUE(settle());
@@ -82,7 +82,7 @@ TEST_F(ModelTest, QEditIsRelativeAndWorksInBothModes)
     dm->selectChannel(4);
     dm->setEQChannels({ch(0), ch(4)});
 
-    dm->setEQType(1);
+    dm->setEQType(EqMode::GEQ);
     dm->setEQQValue(5, 6.8);  // +1.0
     ASSERT_TRUE(settle());
     EXPECT_EQ(ampQ(0, 5), 9.0f);  // 9.5 clamped
@@ -90,7 +90,7 @@ TEST_F(ModelTest, QEditIsRelativeAndWorksInBothModes)
     EXPECT_EQ(ampFreq(0, 5), 400.0f);  // the selected channel's frequency
     EXPECT_EQ(ampGain(0, 5), 2.0f);    // gains stay
 
-    dm->setEQType(0);
+    dm->setEQType(EqMode::PEQ);
     dm->setEQQValue(5, 0.1);  // -6.7: the selected channel stops at the lower limit
     ASSERT_TRUE(settle());
     EXPECT_FLOAT_EQ(ampQ(0, 5), 2.3f);
@@ -124,7 +124,7 @@ TEST_F(ModelTest, SingleChannelBandEditSpreadsOverTheLinkGroup)
     EXPECT_FLOAT_EQ(ampQ(4, 5), 6.8f);
 
     // Graphic: each channel keeps its frequency and Q; the gain still moves.
-    dm->setEQType(1);
+    dm->setEQType(EqMode::GEQ);
     dm->setEQBand(4, 5, 900, 3.0, 2.0, 1, true);
     ASSERT_TRUE(settle());
     EXPECT_EQ(ampFreq(0, 5), 25000.0f);
@@ -147,7 +147,7 @@ TEST_F(ModelTest, ResetGivesFlatBandsAndLeavesTheCrossoversAlone)
 
     for (int type : {1, 0}) {
         SCOPED_TRACE(type);
-        dm->setEQType(type);
+        dm->setEQType(EqMode(type));
         QSignalSpy changed(dm.get(), &DataManager::eqParamChanged);
         dm->resetEQ();
         ASSERT_TRUE(settle());

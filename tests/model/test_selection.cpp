@@ -26,7 +26,7 @@ TEST_F(ModelTest, StartsWithSixteenChannelsAndChannelZeroSelectedAndLinked)
     EXPECT_EQ(dm->channel(16), nullptr);
     EXPECT_EQ(dm->selectedChannel(), ch(0));
     EXPECT_EQ(ids(dm->eqChannels()), (QList<int>{0}));
-    EXPECT_EQ(dm->eqType(), 0);
+    EXPECT_EQ(dm->eqType(), EqMode::PEQ);
     EXPECT_EQ(DataManager::eqBandCount(), 31);
     const QList<int>& geq = DataManager::geqFrequencies();
     ASSERT_EQ(geq.size(), 31);
@@ -125,15 +125,16 @@ TEST_F(ModelTest, TakesOverTheStoredEQModeFromTheSettings)
 
     config->setEQType(1);
     EXPECT_EQ(config->eqType(), 1);
-    EXPECT_EQ(dm->eqType(), 1);
+    EXPECT_EQ(dm->eqType(), EqMode::GEQ);
     EXPECT_EQ(changed.count(), 1);
     config->eqType();  // same mode again: no signal
     EXPECT_EQ(changed.count(), 1);
 
-    dm->setEQType(0);
+    dm->setEQType(EqMode::PEQ);
     EXPECT_EQ(changed.count(), 2);
-    dm->setEQType(7);  // not a mode
-    EXPECT_EQ(dm->eqType(), 0);
+    config->setEQType(7);  // not a mode
+    EXPECT_EQ(config->eqType(), 7);
+    EXPECT_EQ(dm->eqType(), EqMode::PEQ);
     EXPECT_EQ(changed.count(), 2);
     config->setEQType(0);
 }
@@ -187,4 +188,23 @@ TEST(ModelPercent, MapsPercentToDbAndBack)
         SCOPED_TRACE(c.db);
         EXPECT_EQ(DataManager::dbToPercent(c.db), c.percent);
     }
+}
+
+TEST_F(ModelTest, OnlyOneOfTheManagersOwnChannelsCanBeSelected)
+{
+    build(false, false);
+    dm->selectChannel(4);
+    ASSERT_EQ(dm->selectedChannel(), dm->channel(4));
+    QSignalSpy changed(dm.get(), &DataManager::selectedChannelChanged);
+
+    OutputChannel stranger(4, nullptr);   // same id, not the manager's
+    dm->setSelectedChannel(&stranger);
+    dm->setSelectedChannel(nullptr);
+    EXPECT_EQ(dm->selectedChannel(), dm->channel(4));
+    EXPECT_EQ(dm->eqChannels(), QList<OutputChannel*>{dm->channel(4)});
+    EXPECT_EQ(changed.count(), 0);
+
+    dm->setSelectedChannel(dm->channel(7));
+    EXPECT_EQ(dm->selectedChannel(), dm->channel(7));
+    EXPECT_EQ(changed.count(), 1);
 }

@@ -1,0 +1,88 @@
+// Measurement costs: reading a 200 000-point file, and a 31-band PEQ fit to a 1/48-octave
+// measurement over 20 Hz - 20 kHz.
+#include "eq/eqautoeq.h"
+#include "eq/eqmeasurement.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+QByteArray bigExport()
+{
+    QByteArray text = "* Measurement export\n* Freq(Hz) SPL(dB) Phase(degrees)\n";
+    text.reserve(8 * 1024 * 1024);
+    for (int i = 0; i < EQMeasurementLimits::kMaxPoints; ++i) {
+        const double f = 20.0 * std::pow(1000.0, i / double(EQMeasurementLimits::kMaxPoints));
+        text += QByteArray::number(f, 'f', 6) + '\t' + QByteArray::number(80.0 + std::sin(i * 0.01), 'f', 3) + '\t'
+            + QByteArray::number(std::fmod(i * 0.7, 360.0) - 180.0, 'f', 2) + '\n';
+    }
+    return text;
+}
+
+void BM_Import200kPoints(benchmark::State& state)
+{
+    const QByteArray text = bigExport();
+    for (auto _ : state) {
+        EQMeasurementResult r = parseEQMeasurement(text);
+        if (!r.ok || r.measurement.size() != EQMeasurementLimits::kMaxPoints)
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["MB"] = double(text.size()) / (1024 * 1024);
+}
+BENCHMARK(BM_Import200kPoints)->Unit(benchmark::kMillisecond);
+
+// A room-like response: random peaks and dips plus ripple, 1/48 octave.
+EQMeasurement roomMeasurement(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> logF(std::log(25.0), std::log(16000.0)), gain(-10, 10),
+        logQ(std::log(0.7), std::log(9.0)), ripple(-1, 1);
+    double peaks[12][3];
+    for (auto& p : peaks) {
+        p[0] = std::exp(logF(rng));
+        p[1] = gain(rng);
+        p[2] = std::exp(logQ(rng));
+    }
+    EQMeasurement m;
+    m.freq = eqLogGrid(20, 20000, 48);
+    for (double f : m.freq) {
+        double s = 80.0 + ripple(rng);
+        for (auto& p : peaks)
+            s += eqPeakDb(p[0], p[1], p[2], f);
+        m.spl.push_back(s);
+    }
+    return m;
+}
+
+void BM_Fit31BandPEQ(benchmark::State& state)
+{
+    const EQMeasurement m = roomMeasurement(unsigned(state.range(0)));
+    const EQChannelBands bands;
+    EQAutoOptions o;
+    o.bands = 31;
+    o.solver = state.range(1) ? EQAutoOptions::EigenLM : EQAutoOptions::NormalEquations;
+    int iterations = 0;
+    double rms = 0;
+    for (auto _ : state) {
+        EQAutoResult r = fitEQ(m, -80.0, EQTarget(EQTarget::BassShelfTilt), bands, o);
+        iterations = r.iterations;
+        rms = r.rmsAfter;
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["points"] = double(m.size());
+    state.counters["lmIterations"] = iterations;
+    state.counters["rmsAfter"] = rms;
+}
+// Second argument: 0 = the normal-equation solver the tool uses, 1 = Eigen's general solver.
+BENCHMARK(BM_Fit31BandPEQ)
+    ->ArgsProduct({{1, 2, 3}, {0, 1}})
+    ->ArgNames({"seed", "eigen"})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "device/dspdevice.h"
+
+class QTimer;
+
+// Undo and redo of the edits that change the amplifier.
+//
+// The history keeps a baseline: the tool's parameter image and sub-mix block as they were
+// when the last step closed. A step is whatever changed between two boundaries, stored as
+// the changed byte runs only (before and after), so any edit reaching the device's copy is
+// caught, whichever page made it. Boundaries are explicit (beginStep/endStep around a drag)
+// or implicit: noteEdit(name) before an edit opens a step of that name, and the step closes
+// when an edit of another name comes, after a quiet moment (a wheel burst or a drag is one
+// step), or when undo, redo or a load needs the history.
+//
+// Undo builds the image the step started from, and the device moves the amplifier there
+// with the fewest live commands (ImageDiff), so exactly the records that change go out.
+// The data manager then makes the pages redraw.
+//
+//     history.noteEdit(tr("Gain %1").arg(chnName));   // before the edit
+//     dev->setChnVolume(...);
+//     ...
+//     history.undo();                                  // the amplifier follows
+class EditHistory : public QObject
+{
+    Q_OBJECT
+public:
+    // Quiet time after which an implicit step closes.
+    static constexpr int kQuietMs = 700;
+
+    explicit EditHistory(QObject* parent = nullptr);
+    ~EditHistory() override;
+
+    // The device whose copy is watched; a new device (or none) starts a fresh history.
+    void setDevice(DSPDevice* dev);
+    DSPDevice* device() const { return m_dev; }
+
+    // Starts afresh from the device's current values (after a load or a device change).
+    void reset();
+
+    // Explicit boundaries; edits between them, of any name, are one step.
+    void beginStep(const QString& name);
+    void endStep();
+    // Implicit boundary before an edit named `name` (ignored inside an explicit step).
+    void noteEdit(const QString& name);
+    // The sub-mix block was loaded from the amplifier: the baseline takes it over.
+    void rebaseSubMix();
+    // Closes the open step now, if any changed bytes are there.
+    void commit();
+
+    bool canUndo() const;
+    bool canRedo() const;
+    // Names of the steps undo and redo would take (empty when none).
+    QString undoName() const;
+    QString redoName() const;
+    int undoCount() const { return int(m_undo.size()); }
+    int redoCount() const { return int(m_redo.size()); }
+
+    // Moves the amplifier back (forward) by one step; false when there is none or no device.
+    bool undo();
+    bool redo();
+
+    // Bytes the stored steps hold (payload, names and bookkeeping), for the memory goal.
+    qint64 memoryBytes() const;
+
+signals:
+    // The undo/redo names or availability changed.
+    void changed();
+    // An undo or redo moved the device's values; the surface must redraw from them.
+    void valuesMoved();
+
+private:
+    struct Run
+    {
+        int offset;
+        QByteArray before;
+        QByteArray after;
+    };
+    struct Step
+    {
+        QString name;
+        QList<Run> image;
+        QList<Run> subMix;
+    };
+    static QList<Run> runs(const QByteArray& before, const QByteArray& after);
+    static QByteArray patched(QByteArray base, const QList<Run>& runs, bool useBefore);
+    bool move(Step& step, bool back);
+    void takeBaseline();
+
+    QPointer<DSPDevice> m_dev;
+    QByteArray m_baseImage;
+    QByteArray m_baseSubMix;
+    QString m_openName;
+    bool m_open = false;
+    bool m_explicit = false;
+    QTimer* m_quiet = nullptr;
+    QList<Step> m_undo;
+    QList<Step> m_redo;
+};

@@ -1,0 +1,208 @@
+#include "ui/shell/editmenu.h"
+
+#include "core/userprompt.h"
+#include "model/datamanager.h"
+#include "model/edithistory.h"
+#include "model/tuningslots.h"
+#include "device/dspdevice.h"
+#include "widgets/appmetrics.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+DataManager* model() { return DataManager::instance(); }
+
+bool loaded()
+{
+    DataManager* dm = model();
+    DSPDevice* dev = dm ? dm->currentDevice() : nullptr;
+    return dev && dev->isOpen() && dev->isParamLoaded();
+}
+
+// The compare dialog: the list of differences and the two ways to end them.
+int chooseInDialog(const QStringList& differences, QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("CompareDialog"));
+    dialog.setWindowTitle(EditMenu::tr("Compare with Amplifier"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(
+        EditMenu::tr("Parameters that differ between the tool and the amplifier: %1").arg(differences.size()), &dialog));
+    auto* list = new QPlainTextEdit(differences.join(QLatin1Char('\n')), &dialog);
+    list->setObjectName(QStringLiteral("CompareList"));
+    list->setReadOnly(true);
+    list->setMinimumSize(AppMetrics::sx(520), AppMetrics::sy(260));
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* send = buttons->addButton(EditMenu::tr("Send the tool's values"), QDialogButtonBox::AcceptRole);
+    QPushButton* take = buttons->addButton(EditMenu::tr("Take the amplifier's values"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    layout->addWidget(buttons);
+    int choice = 0;
+    QObject::connect(send, &QPushButton::clicked, &dialog, [&] { choice = 1; dialog.accept(); });
+    QObject::connect(take, &QPushButton::clicked, &dialog, [&] { choice = 2; dialog.accept(); });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    dialog.exec();
+    return choice;
+}
+
+} // namespace
+
+EditMenu::EditMenu(QWidget* host)
+    : QObject(host)
+    , m_host(host)
+    , m_undo(new QAction(host))
+    , m_redo(new QAction(host))
+    , m_storeA(new QAction(host))
+    , m_storeB(new QAction(host))
+    , m_switch(new QAction(host))
+    , m_compare(new QAction(host))
+{
+    m_undo->setObjectName(QStringLiteral("UndoAction"));
+    m_redo->setObjectName(QStringLiteral("RedoAction"));
+    m_storeA->setObjectName(QStringLiteral("StoreAAction"));
+    m_storeB->setObjectName(QStringLiteral("StoreBAction"));
+    m_switch->setObjectName(QStringLiteral("ABSwitchAction"));
+    m_compare->setObjectName(QStringLiteral("CompareAction"));
+    m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    m_switch->setShortcut(QKeySequence(Qt::Key_F5));
+    for (QAction* a : {m_undo, m_redo, m_storeA, m_storeB, m_switch, m_compare}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        host->addAction(a);
+    }
+
+    connect(m_undo, &QAction::triggered, this, [] {
+        if (model())
+            model()->undo();
+    });
+    connect(m_redo, &QAction::triggered, this, [] {
+        if (model())
+            model()->redo();
+    });
+    connect(m_storeA, &QAction::triggered, this, [] {
+        if (model())
+            model()->abSlots()->store(TuningSlots::A);
+    });
+    connect(m_storeB, &QAction::triggered, this, [] {
+        if (model())
+            model()->abSlots()->store(TuningSlots::B);
+    });
+    connect(m_switch, &QAction::triggered, this, [] {
+        if (model())
+            model()->abSlots()->toggle();
+    });
+    connect(m_compare, &QAction::triggered, this, &EditMenu::compareWithAmplifier);
+
+    if (DataManager* dm = model()) {
+        connect(dm->history(), &EditHistory::changed, this, &EditMenu::updateActions);
+        connect(dm->abSlots(), &TuningSlots::changed, this, &EditMenu::updateActions);
+        connect(dm, &DataManager::connectStateChanged, this, &EditMenu::updateActions);
+        connect(dm, &DataManager::dspParamLoaded, this, &EditMenu::updateActions);
+    }
+    host->installEventFilter(this);
+    retranslate();
+}
+
+bool EditMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_host && event->type() == QEvent::LanguageChange)
+        retranslate();
+    return QObject::eventFilter(watched, event);
+}
+
+void EditMenu::retranslate()
+{
+    m_storeA->setText(tr("Store as A"));
+    m_storeB->setText(tr("Store as B"));
+    m_compare->setText(tr("Compare with Amplifier ..."));
+    updateActions();
+}
+
+void EditMenu::updateActions()
+{
+    DataManager* dm = model();
+    EditHistory* h = dm ? dm->history() : nullptr;
+    // An open step is closed before it is undone; its name is already known.
+    const bool canUndo = h && h->canUndo();
+    const bool canRedo = h && h->canRedo();
+    m_undo->setEnabled(canUndo);
+    m_redo->setEnabled(canRedo);
+    m_undo->setText(canUndo ? tr("Undo %1").arg(h->undoName()) : tr("Undo"));
+    m_redo->setText(canRedo ? tr("Redo %1").arg(h->redoName()) : tr("Redo"));
+
+    const bool ready = loaded();
+    TuningSlots* ab = dm ? dm->abSlots() : nullptr;
+    m_storeA->setEnabled(ready);
+    m_storeB->setEnabled(ready);
+    const int next = ab && ab->active() == TuningSlots::A ? TuningSlots::B : TuningSlots::A;
+    const bool canSwitch = ready && ab && ab->has(TuningSlots::Slot(next));
+    m_switch->setEnabled(canSwitch);
+    m_switch->setText(next == TuningSlots::A ? tr("Switch to A") : tr("Switch to B"));
+    m_compare->setEnabled(ready);
+    if (m_switchButton) {
+        m_switchButton->setEnabled(canSwitch);
+        const int active = ab ? ab->active() : -1;
+        m_switchButton->setText(active == TuningSlots::A ? QStringLiteral("A") : active == TuningSlots::B
+                                    ? QStringLiteral("B")
+                                    : QStringLiteral("A/B"));
+        m_switchButton->setToolTip(m_switch->text() + QStringLiteral(" (F5)"));
+    }
+}
+
+void EditMenu::attachSwitchButton(QPushButton* button)
+{
+    m_switchButton = button;
+    connect(button, &QPushButton::clicked, m_switch, &QAction::trigger);
+    updateActions();
+}
+
+QMenu* EditMenu::buildMenu(QWidget* parent)
+{
+    retranslate();
+    QFont font = AppMetrics::font(12);
+    font.setWeight(QFont::Normal);
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("EditMenu"));
+    menu->setFont(font);
+    menu->addAction(m_undo);
+    menu->addAction(m_redo);
+    menu->addSeparator();
+    menu->addAction(m_storeA);
+    menu->addAction(m_storeB);
+    menu->addAction(m_switch);
+    menu->addSeparator();
+    menu->addAction(m_compare);
+    return menu;
+}
+
+void EditMenu::compareWithAmplifier()
+{
+    DataManager* dm = model();
+    if (!dm || !loaded())
+        return;
+    QStringList differences;
+    if (!dm->compareWithAmplifier(&differences)) {
+        showNotice(tr("Reading the amplifier failed. Check the USB connection and try again."));
+        return;
+    }
+    if (differences.isEmpty()) {
+        showNotice(tr("The amplifier holds the tool's values: no difference."));
+        return;
+    }
+    const int choice = m_chooser ? m_chooser(differences) : chooseInDialog(differences, m_host->window());
+    if (choice == 1)
+        dm->sendToolValues();
+    else if (choice == 2)
+        dm->takeAmplifierValues();
+}

@@ -1,0 +1,246 @@
+#include "historyfixture.h"
+
+#include <random>
+
+namespace {
+
+// Random edits of every kind the pages make, each a step of its own (a drag is several
+// edits of one name). Filter types go to bands that are on: on a band that is off the
+// amplifier is sent "on" while the tool keeps "off", so no image of the tool describes it.
+class Editor
+{
+public:
+    Editor(DataManager* dm, DSPDevice* dev, int outputs, int inputs, unsigned seed)
+        : m_dm(dm), m_dev(dev), m_outputs(outputs), m_inputs(inputs), m_rng(seed)
+    {
+    }
+
+    void step()
+    {
+        const int chn = pick(m_outputs);
+        m_dm->setEQChannels({m_dm->channel(chn), m_dm->channel(pick(m_outputs))});
+        m_dm->selectChannel(chn);
+        const int band = pick(31);
+        switch (pick(19)) {
+        case 0:  // a drag: several gains of one band
+            for (int i = 0; i < 4; ++i)
+                m_dm->setEQGain(band, pick(24) - 12.0);
+            break;
+        case 1: m_dm->setEQFrequency(band, 20 + pick(19980)); break;
+        case 2: m_dm->setEQQValue(band, 0.7 + pick(80) / 10.0); break;
+        case 3: m_dm->setEQEnabled(31 + pick(2), double(pick(9))); break;
+        case 4:
+            if (m_dev->getEQEnabled(chn, band) != 0.0)
+                m_dm->setEQFilterType(band, pick(5));
+            break;
+        case 5: m_dm->setChnBypass(chn, pick(2)); break;
+        case 6: m_dm->setSwControl(chn, pick(2) ? 0 : 5); break;
+        case 7: m_dm->setChnVolume(chn, -pick(80) / 2.0, pick(4) != 0); break;
+        case 8: m_dm->setChnDelay(chn, pick(300) / 20.0, true); break;
+        case 9: m_dm->shiftChnDelays({chn, pick(m_outputs)}, float(pick(5)) - 2.0f); break;
+        case 10: m_dm->setChnPhase(chn, pick(2) * 180.0); break;
+        case 11: m_dm->copyOutputSettings(chn, {pick(m_outputs), pick(m_outputs)}); break;
+        case 12:  // an import: every band of the link group
+            for (int b = 0; b < 31; ++b)
+                m_dm->setEQBandValues(b, 30 + 600 * b, pick(24) - 12.0, 1.0 + pick(40) / 10.0, 1, pick(3));
+            break;
+        case 13: m_dm->setInputVolume(chn, pick(m_inputs), -pick(40)); break;
+        case 14: m_dm->setInputEnableMask(chn, int(m_rng() & 0x3ff)); break;
+        case 15: m_dm->setRelay(pick(m_inputs), pick(2)); break;
+        case 16: m_dm->setSource(pick(5)); break;
+        case 17: pick(2) ? m_dm->setSubChn(pick(5)) : m_dm->setSubGain(pick(11) / 10.0f); break;
+        case 18:
+            if (pick(2))
+                m_dev->setMicVolume(float(pick(24) - 12));
+            else
+                m_dev->setMicEQGain(pick(7), float(pick(24) - 12));
+            break;
+        }
+        m_dm->history()->commit();
+    }
+
+private:
+    int pick(int n) { return n > 0 ? int(m_rng() % unsigned(n)) : 0; }
+
+    DataManager* m_dm;
+    DSPDevice* m_dev;
+    int m_outputs;
+    int m_inputs;
+    std::mt19937 m_rng;
+};
+
+} // namespace
+
+TEST_P(HistoryTest, UndoingEverythingRestoresTheAmplifierAndRedoingReturnsToTheEnd)
+{
+    build(GetParam());
+    const unsigned seed = 20261215u + GetParam().productId;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const QByteArray startImage = amp->image();
+    const QByteArray startSub = amp->subMixBlock();
+
+    Editor editor(dm.get(), dev, outputs(), inputs(), seed);
+    for (int i = 0; i < 60; ++i)
+        editor.step();
+    ASSERT_TRUE(settle());
+    const QByteArray endImage = amp->image();
+    const QByteArray endSub = amp->subMixBlock();
+    ASSERT_NE(endImage, startImage);
+    const int steps = history->undoCount();
+    EXPECT_GT(steps, 30);
+
+    while (history->canUndo())
+        ASSERT_TRUE(dm->undo());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(amp->image(), startImage);
+    EXPECT_EQ(amp->subMixBlock(), startSub);
+    EXPECT_EQ(dev->paramImage(), startImage) << "the tool's copy follows";
+
+    EXPECT_EQ(history->redoCount(), steps);
+    while (history->canRedo())
+        ASSERT_TRUE(dm->redo());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(amp->image(), endImage);
+    EXPECT_EQ(amp->subMixBlock(), endSub);
+}
+
+TEST_P(HistoryTest, ABSwitchLeavesTheAmplifierHoldingExactlyTheSlot)
+{
+    build(GetParam());
+    const unsigned seed = 7u + GetParam().productId;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    TuningSlots* ab = dm->abSlots();
+    ASSERT_TRUE(ab->store(TuningSlots::A));
+    const QByteArray imageA = amp->image();
+    const QByteArray subA = amp->subMixBlock();
+
+    Editor editor(dm.get(), dev, outputs(), inputs(), seed);
+    for (int i = 0; i < 30; ++i)
+        editor.step();
+    ASSERT_TRUE(settle());
+    const int requestsBefore = amp->totalRequests();
+    ASSERT_TRUE(ab->store(TuningSlots::B));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(amp->totalRequests(), requestsBefore) << "storing a slot never writes the amplifier";
+    const QByteArray imageB = amp->image();
+    const QByteArray subB = amp->subMixBlock();
+    ASSERT_NE(imageA, imageB);
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(ab->toggle());
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(ab->active(), TuningSlots::A);
+        EXPECT_EQ(amp->image(), imageA);
+        EXPECT_EQ(amp->subMixBlock(), subA);
+        ASSERT_TRUE(ab->toggle());
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(amp->image(), imageB);
+        EXPECT_EQ(amp->subMixBlock(), subB);
+    }
+    // a switch is a step of its own
+    EXPECT_EQ(history->undoName(), QStringLiteral("Switch to B"));
+    ASSERT_TRUE(dm->undo());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(amp->image(), imageA);
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, HistoryTest, ::testing::ValuesIn(kProducts),
+                         [](const ::testing::TestParamInfo<Product>& i) {
+                             return std::string(i.param.productId == 0x0103 ? "I16O16"
+                                                : i.param.productId == 0x0101 ? "I8O12"
+                                                                               : "I8O12Scene");
+                         });
+
+class HistoryRulesTest : public HistoryTest
+{
+protected:
+    void SetUp() override { build(kProducts[0]); }
+    // Output channel records the amplifier has received so far.
+    int outputRecords() const { return amp->requestCount(0x20000009); }
+};
+
+TEST_F(HistoryRulesTest, OneGestureIsOneNamedStepAndUndoSendsOnlyTheRecordItChanged)
+{
+    ASSERT_TRUE(!history->canUndo());
+    dm->setChnVolume(2, -3.0, true);  // a wheel burst on CH03's gain
+    dm->setChnVolume(2, -5.0, true);
+    dm->setChnVolume(2, -7.5, true);
+    EXPECT_EQ(history->undoName(), QStringLiteral("Gain CH03"));
+    dm->setChnPhase(4, 180.0);        // another control closes the burst
+    history->commit();
+    EXPECT_EQ(history->undoCount(), 2);
+    EXPECT_EQ(history->undoName(), QStringLiteral("Phase CH05"));
+    ASSERT_TRUE(settle());
+
+    const int before = outputRecords();
+    ASSERT_TRUE(dm->undo());
+    ASSERT_TRUE(dm->undo());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(outputRecords() - before, 2) << "one record per step back";
+    EXPECT_EQ(amp->requestCount(0x20000005), 0) << "no EQ band was sent";
+    EXPECT_EQ(dev->getChnVolume(2), 0.0);
+    EXPECT_EQ(history->redoName(), QStringLiteral("Gain CH03"));
+
+    // a new edit drops what could be redone
+    dm->setChnDelay(0, 1.0, false);
+    history->commit();
+    EXPECT_FALSE(history->canRedo());
+}
+
+TEST_F(HistoryRulesTest, AQuietMomentEndsAStepAndALinkGroupEditIsOne)
+{
+    dm->setEQChannels({dm->channel(0), dm->channel(1), dm->channel(2)});
+    dm->selectChannel(0);
+    dm->setEQGain(4, 6.0);
+    ASSERT_TRUE(TestEnv::waitFor([&] { return history->undoCount() == 1; }));
+    EXPECT_EQ(history->undoName(), QStringLiteral("Gain EQ Band 5 CH01"));
+    dm->setEQGain(4, 3.0);  // same name, but after the quiet moment: a step of its own
+    history->commit();
+    EXPECT_EQ(history->undoCount(), 2);
+    ASSERT_TRUE(dm->undo());
+    ASSERT_TRUE(settle());
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(dev->getEQGain(c, 4), 6.0) << "CH" << c + 1;
+}
+
+TEST_F(HistoryRulesTest, ALoadStartsAFreshHistory)
+{
+    dm->setChnVolume(1, -4.0, true);
+    history->commit();
+    ASSERT_TRUE(history->canUndo());
+    QSignalSpy loaded(dm.get(), &DataManager::dspParamLoaded);
+    dm->loadDspConfigs();
+    ASSERT_TRUE(TestEnv::waitFor([&] { return loaded.count() > 0; }));
+    EXPECT_FALSE(history->canUndo());
+    EXPECT_FALSE(history->canRedo());
+}
+
+TEST_F(HistoryRulesTest, CompareListsTheDifferencesAndEitherSideCanWin)
+{
+    QStringList diff;
+    ASSERT_TRUE(dm->compareWithAmplifier(&diff));
+    EXPECT_TRUE(diff.isEmpty()) << diff.join('\n').toStdString();
+
+    dm->setChnVolume(2, -7.5, true);
+    ASSERT_TRUE(settle());
+    amp->setF32At(amp->layout().channelOffset(2), 0.0f);           // the amplifier lost it
+    amp->setF32At(amp->layout().bandOffset(5, 31) + 4, 120.0f);    // and has a high-pass of its own
+    const QByteArray toolBefore = dev->paramImage();
+    ASSERT_TRUE(dm->compareWithAmplifier(&diff));
+    EXPECT_EQ(dev->paramImage(), toolBefore) << "the read leaves the tool's copy alone";
+    EXPECT_EQ(diff, (QStringList{"CH03 gain: tool -7.5 dB, amplifier 0.0 dB",
+                                 "CH06 high-pass frequency: tool 20 Hz, amplifier 120 Hz"}));
+
+    ASSERT_TRUE(dm->sendToolValues());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(amp->f32At(amp->layout().channelOffset(2)), -7.5f);
+    EXPECT_EQ(amp->f32At(amp->layout().bandOffset(5, 31) + 4), 20.0f);
+    EXPECT_FALSE(dm->sendToolValues()) << "a choice needs a compare before it";
+
+    amp->setF32At(amp->layout().channelOffset(7) + 4, 3.5f);       // CH08 delay on the amplifier
+    ASSERT_TRUE(dm->compareWithAmplifier(&diff));
+    EXPECT_EQ(diff, QStringList{"CH08 delay: tool 0.00 ms, amplifier 3.50 ms"});
+    ASSERT_TRUE(dm->takeAmplifierValues());
+    EXPECT_EQ(dev->getChnDelay(7), 3.5);
+    EXPECT_FALSE(history->canUndo()) << "the tool's values were replaced";
+}

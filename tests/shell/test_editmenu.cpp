@@ -1,0 +1,143 @@
+#include "common/uifixture.h"
+
+#include "model/edithistory.h"
+#include "model/tuningslots.h"
+#include "ui/shell/editmenu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTranslator>
+
+namespace {
+
+// The visible texts of a menu, separators as "-", disabled entries marked with "!".
+QStringList entries(QMenu* menu)
+{
+    QStringList out;
+    for (QAction* a : menu->actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : (a->isEnabled() ? "" : "!") + a->text());
+    return out;
+}
+
+} // namespace
+
+class EditMenuTest : public UiTest
+{
+protected:
+    void showActive()
+    {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    EditMenu* edit() const { return titleBar()->editMenu(); }
+    // A key press as the user makes it, on the window's focus widget.
+    void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QTest::keyClick(target, Qt::Key(key), mods);
+    }
+    float ampGain(int chn) const { return amp->f32At(amp->layout().channelOffset(chn)); }
+};
+
+TEST_F(EditMenuTest, MenuNamesTheStepsAndFollowsTheHistory)
+{
+    build();
+    std::unique_ptr<QMenu> menu(edit()->buildMenu(nullptr));
+    EXPECT_EQ(entries(menu.get()), QStringList({"!Undo", "!Redo", "-", "Store as A", "Store as B", "!Switch to A",
+                                                "-", "Compare with Amplifier ..."}));
+    dm->setChnVolume(2, -7.5, true);
+    dm->history()->commit();
+    menu.reset(edit()->buildMenu(nullptr));
+    EXPECT_EQ(entries(menu.get()).mid(0, 2), QStringList({"Undo Gain CH03", "!Redo"}));
+    edit()->undoAction()->trigger();
+    menu.reset(edit()->buildMenu(nullptr));
+    EXPECT_EQ(entries(menu.get()).mid(0, 2), QStringList({"!Undo", "Redo Gain CH03"}));
+}
+
+TEST_F(EditMenuTest, KeysUndoRedoAndSwitchAB)
+{
+    build();
+    showActive();
+    dm->setChnVolume(2, -7.5, true);
+    dm->history()->commit();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(ampGain(2), -7.5f);
+
+    press(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ampGain(2), 0.0f);
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ampGain(2), -7.5f);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(settle());
+    press(Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ampGain(2), -7.5f);
+
+    // A holds -7.5 dB, B 0 dB on CH03; F5 and the title bar button switch between them
+    edit()->storeAAction()->trigger();
+    dm->setChnVolume(2, 0.0, true);
+    ASSERT_TRUE(settle());
+    edit()->storeBAction()->trigger();
+    auto* button = titleBar()->findChild<QPushButton*>(QStringLiteral("ABSwitch"));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), QStringLiteral("B"));
+    press(Qt::Key_F5);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ampGain(2), -7.5f);
+    EXPECT_EQ(button->text(), QStringLiteral("A"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ampGain(2), 0.0f);
+    EXPECT_EQ(dm->getChnVolume(2), 0.0) << "the surface reads the switched values";
+}
+
+TEST_F(EditMenuTest, CompareSaysSoWhenNothingDiffersAndOffersBothWays)
+{
+    build();
+    // the loads that follow the image (sub mix, product model) are done
+    ASSERT_TRUE(TestEnv::waitFor([&] { return dev16->isProductModelLoaded(); }));
+    QStringList shown;
+    int answer = 1;
+    edit()->setCompareChooser([&](const QStringList& d) {
+        shown = d;
+        return answer;
+    });
+    edit()->compareAction()->trigger();
+    EXPECT_TRUE(shown.isEmpty());
+    ASSERT_FALSE(prompt.notices.isEmpty());
+    EXPECT_TRUE(prompt.notices.last().endsWith("The amplifier holds the tool's values: no difference."))
+        << prompt.notices.join('\n').toStdString();
+
+    amp->setF32At(amp->layout().channelOffset(2), -7.5f);
+    edit()->compareAction()->trigger();  // send the tool's values
+    EXPECT_EQ(shown, QStringList{"CH03 gain: tool 0.0 dB, amplifier -7.5 dB"});
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ampGain(2), 0.0f);
+
+    amp->setF32At(amp->layout().channelOffset(2), -7.5f);
+    answer = 2;  // take the amplifier's
+    edit()->compareAction()->trigger();
+    EXPECT_EQ(dm->getChnVolume(2), -7.5);
+}
+
+TEST_F(EditMenuTest, TextsInChinese)
+{
+    build();
+    QTranslator zh;
+    ASSERT_TRUE(zh.load(QStringLiteral(":/language/lang_zh_cn.qm")));
+    QCoreApplication::installTranslator(&zh);
+    dm->setChnVolume(2, -7.5, true);
+    dm->history()->commit();
+    std::unique_ptr<QMenu> menu(edit()->buildMenu(nullptr));
+    const QStringList zhEntries = entries(menu.get());
+    QCoreApplication::removeTranslator(&zh);
+    EXPECT_EQ(zhEntries, QStringList({"撤销 增益 CH03", "!重做", "-", "存为 A", "存为 B", "!切换到 A", "-",
+                                      "与功放比较 ..."}));
+    EXPECT_EQ(titleBar()->findChild<QPushButton*>(QStringLiteral("Edit"))->text(), QStringLiteral("Edit"))
+        << "back in English once the translator is gone";
+}
