@@ -10,7 +10,7 @@
 #include "model/datamanager.h"
 #include "standin/standinamp.h"
 #include "standin/standinbackend.h"
-#include "ui/eqwin.h"
+#include "ui/eq/eqwin.h"
 #include "usb/hidwatcher.h"
 
 #include <QApplication>

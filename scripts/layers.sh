@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Checks that the libraries form layers: the include graph between the folders of src/ and
-# standin/ (an edge A -> B for every #include "B/..." in a file of A) has no circle.
+# standin/ (an edge A -> B for every #include "B/..." in a file of A) has no circle. The
+# pages of the user interface (src/ui/shell, src/ui/eq, ...) are nodes of their own, so a
+# page may use another page's parts but no two pages use each other.
 # Prints the edges and exits non-zero on a circle.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+node_of_include() {
+  # "ui/eq/eqwin.h" -> ui/eq, "usb/hiddevice.h" -> usb
+  sed -E 's/^#include "(ui\/[a-z]+)\/.*/\1/; s/^#include "([a-z]+)\/.*/\1/'
+}
+
 edges=$(
-  for dir in src/*/ standin/; do
-    from=$(basename "$dir")
-    grep -rhoE '^#include "[a-z]+/' "$dir" 2>/dev/null | sed -E 's/#include "([a-z]+)\//\1/' | sort -u |
+  for dir in src/*/ src/ui/*/ standin/; do
+    from=${dir%/}
+    from=${from#src/}
+    [ "$from" = ui ] && continue
+    grep -hoE '^#include "[a-z]+/([a-z]+/)?' "$dir"*.h "$dir"*.cpp 2>/dev/null | node_of_include | sort -u |
       while read -r to; do
         [ "$to" != "$from" ] && echo "$from $to"
       done

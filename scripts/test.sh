@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs the whole test suite headless:
 # the unit, integration and widget tests (offscreen), the end-to-end test under Xvfb, the
 # Debian package and its checks, the whole suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a bounded libFuzzer run of every fuzz target.
+# UndefinedBehaviorSanitizer and once more in a build without libudev, and a bounded
+# libFuzzer run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -30,6 +31,12 @@ cmake --build build-asan -j2
 ctest --test-dir build-asan --output-on-failure -j2 2>&1 | tee build-asan/ctest.log || ctest_rc=1
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
+# The whole suite once more in a build without libudev: amplifiers are then found only by
+# enumeration, as on systems without hidraw notices, so that path is exercised too.
+cmake -S . -B build-noudev -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_WITH_UDEV=OFF -DTAVO_BUILD_BENCH=OFF
+cmake --build build-noudev -j2
+ctest --test-dir build-noudev --output-on-failure -j2 2>&1 | tee build-noudev/ctest.log || ctest_rc=1
+
 # Fuzz targets: clang, AddressSanitizer and UndefinedBehaviorSanitizer, a bounded run each.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j2
@@ -45,11 +52,11 @@ for f in build-fuzz/fuzz/fuzz_*; do
   "$f" -max_total_time=60 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 "$corpus" "${seeds[@]}"
 done
 
-# The suite's closing line: the test counts of both ctest runs above (the plain build and
-# the sanitizer build), added up: each test counts once per run.
+# The suite's closing line: the test counts of the three ctest runs above (the plain build,
+# the sanitizer build and the build without libudev), added up: each test counts once per run.
 passed=0
 failed=0
-for log in build/ctest.log build-asan/ctest.log; do
+for log in build/ctest.log build-asan/ctest.log build-noudev/ctest.log; do
   summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
   if [ -z "$summary" ]; then
     echo "$log: ctest gave no summary" >&2

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <thread>
 
 using namespace StandinPacket;
@@ -47,6 +48,14 @@ struct ConnState
     };
     std::deque<Pending> queue;
     std::optional<Pending> held;   // an out-of-order reply waiting for the next one
+    Clock::time_point lastInOrder; // when the last reply in the pipe's order is due
+
+    // By due time; equal times keep their order.
+    void insert(const Pending& p)
+    {
+        auto at = std::find_if(queue.begin(), queue.end(), [&](const Pending& q) { return q.due > p.due; });
+        queue.insert(at, p);
+    }
     bool closed = false;
     bool gone = false;             // the device left the bus
     bool drain = false;            // ... but replies already queued are still delivered
@@ -81,6 +90,9 @@ struct StandinCore
 
     qint64 latencyUs = 0;
     std::vector<StandinFault> faults;
+    StandinChaos chaos;
+    StandinChaosCounts chaosCounts;
+    std::mt19937 chaosRng{1};
     quint32 localTag = BootLoaderTags::kLocalUpgradeTag;
     quint32 remoteTag = BootLoaderTags::kRemoteUpgradeTag;
     quint32 subMixWords = 52;
@@ -210,9 +222,42 @@ struct StandinCore
         return hit;
     }
 
+    bool chaosApplies(quint32 cmd) const { return (cmd & chaos.commandMask) == chaos.commandValue; }
+    bool roll(int perMille)
+    {
+        return perMille > 0 && int(std::uniform_int_distribution<int>(0, 999)(chaosRng)) < perMille;
+    }
+    // A random reply fault, or none.
+    std::optional<StandinFault> chaosReplyFault(quint32 cmd)
+    {
+        if (!chaosApplies(cmd))
+            return std::nullopt;
+        StandinFault f;
+        f.command = cmd;
+        if (roll(chaos.lostReplies)) {
+            ++chaosCounts.lostReplies;
+            f.kind = StandinFault::Drop;
+        } else if (roll(chaos.lateReplies)) {
+            ++chaosCounts.lateReplies;
+            f.kind = StandinFault::Late;
+            f.value = chaos.lateUs;
+        } else if (roll(chaos.damagedReplies)) {
+            ++chaosCounts.damagedReplies;
+            f.kind = StandinFault::Damage;
+        } else if (roll(chaos.duplicatedReplies)) {
+            ++chaosCounts.duplicatedReplies;
+            f.kind = StandinFault::Duplicate;
+        } else {
+            return std::nullopt;
+        }
+        return f;
+    }
+
     void queueReply(ConnState& c, quint32 cmd, QByteArray pl)
     {
-        const std::optional<StandinFault> f = takeFault(cmd, false);
+        std::optional<StandinFault> f = takeFault(cmd, false);
+        if (!f)
+            f = chaosReplyFault(cmd);
         if (f && f->kind == StandinFault::Drop)
             return;
         if (f && f->kind == StandinFault::WrongOffset)
@@ -226,21 +271,34 @@ struct StandinCore
             packet.truncate(f->value >= 1 && f->value <= 63 ? int(f->value) : 63);
 
         Clock::time_point due = Clock::now() + std::chrono::microseconds(latencyUs);
+        if (f && f->kind == StandinFault::Late) {
+            // Out of the pipe's order: sorted in by its own time, the others go ahead.
+            due += std::chrono::microseconds(f->value);
+            c.insert(ConnState::Pending { packet, due });
+            ++replies;
+            replyCv.notify_all();
+            return;
+        }
         if (f && f->kind == StandinFault::Delay)
             due += std::chrono::microseconds(f->value);
-        if (!c.queue.empty())
-            due = std::max(due, c.queue.back().due);
+        // In the pipe's order: behind every reply queued before (late ones aside).
+        due = std::max(due, c.lastInOrder);
+        c.lastInOrder = due;
         ConnState::Pending p { packet, due };
         ++replies;
+        if (f && f->kind == StandinFault::Duplicate) {
+            c.insert(p);
+            ++replies;
+        }
         if (f && f->kind == StandinFault::OutOfOrder) {
             if (c.held)
-                c.queue.push_back(*c.held);
+                c.insert(*c.held);
             c.held = p;
         } else {
-            c.queue.push_back(p);
+            c.insert(p);
             if (c.held) {
                 c.held->due = due;
-                c.queue.push_back(*c.held);
+                c.insert(*c.held);
                 c.held.reset();
             }
         }
@@ -671,6 +729,10 @@ struct StandinCore
                 goOffline(false, f->value);
             return;
         }
+        if (chaosApplies(cmd) && roll(chaos.lostRequests)) {
+            ++chaosCounts.lostRequests;
+            return;
+        }
         if (std::optional<QByteArray> r = handle(cmd, pl))
             queueReply(c, cmd, *r);
     }
@@ -941,6 +1003,13 @@ void standinRemoveListener(const std::shared_ptr<StandinCore>& core, int id)
 void StandinAmp::setLatencyUs(qint64 us) { LOCK; d->latencyUs = std::max<qint64>(0, us); }
 void StandinAmp::addFault(const StandinFault& fault) { LOCK; if (fault.times != 0) d->faults.push_back(fault); }
 void StandinAmp::clearFaults() { LOCK; d->faults.clear(); }
+void StandinAmp::setChaos(const StandinChaos& chaos)
+{
+    LOCK;
+    d->chaos = chaos;
+    d->chaosRng.seed(chaos.seed);
+}
+StandinChaosCounts StandinAmp::chaosCounts() const { LOCK; return d->chaosCounts; }
 int StandinAmp::pendingFaults() const { LOCK; return int(d->faults.size()); }
 
 void StandinAmp::setUpgradeTags(quint32 local, quint32 remote)

@@ -61,12 +61,36 @@ struct StandinFault
         BadCount,     // the chunk word count of the reply is replaced by `value`
         OutOfOrder,   // the reply is held back and delivered after the next reply
         Delay,        // the reply (and, as on a real pipe, those behind it) comes `value` us later
+        Late,         // the reply alone comes `value` us later: replies behind it overtake it
+        Duplicate,    // the reply is delivered twice
     };
     Kind kind = Drop;
     quint32 command = 0;
     int skip = 0;
     int times = 1;
     qint64 value = 0;
+};
+
+// Faults injected at random, each with its own rate in per mille of the requests (lost
+// requests) or replies (the others) of the commands it applies to.
+struct StandinChaos
+{
+    quint32 seed = 1;
+    int lostRequests = 0;     // not applied, not answered
+    int lostReplies = 0;      // applied, the reply is lost
+    int lateReplies = 0;      // the reply comes lateUs later, overtaken by the ones behind it
+    int damagedReplies = 0;   // wrong checksum
+    int duplicatedReplies = 0;
+    qint64 lateUs = 0;
+    quint32 commandMask = 0;  // applies to commands whose code & commandMask == commandValue
+    quint32 commandValue = 0;
+};
+
+// How many faults the chaos injected so far.
+struct StandinChaosCounts
+{
+    int lostRequests = 0, lostReplies = 0, lateReplies = 0, damagedReplies = 0, duplicatedReplies = 0;
+    int total() const { return lostRequests + lostReplies + lateReplies + damagedReplies + duplicatedReplies; }
 };
 
 // One simulated amplifier of either family. Thread-safe: requests arrive from the
@@ -122,6 +146,10 @@ public:
     void setLatencyUs(qint64 us);
     void addFault(const StandinFault& fault);
     void clearFaults();
+    // Random faults (replacing earlier chaos; all rates 0 switches it off). Faults added
+    // with addFault() take precedence.
+    void setChaos(const StandinChaos& chaos);
+    StandinChaosCounts chaosCounts() const;
     int pendingFaults() const;
     // Tag words its boot loaders accept (default: BootLoaderTags).
     void setUpgradeTags(quint32 local, quint32 remote);

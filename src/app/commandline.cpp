@@ -2,7 +2,7 @@
 
 #include "device/i16o16param.h"
 #include "device/i8o12param.h"
-#include "ui/aboutdialog.h"
+#include "ui/shell/aboutdialog.h"
 
 #include <QCommandLineParser>
 

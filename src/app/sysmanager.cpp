@@ -10,16 +10,16 @@
 #include "scenes/sceneflows.h"
 #include "standin/standinamp.h"
 #include "standin/standinbackend.h"
-#include "ui/mainpanel.h"
-#include "ui/mainwindow.h"
-#include "ui/newkeycontrol.h"
-#include "ui/sceneprompt.h"
-#include "ui/titlebar.h"
-#include "ui/wndtitlebar.h"
+#include "ui/shell/mainpanel.h"
+#include "ui/shell/mainwindow.h"
+#include "ui/shell/newkeycontrol.h"
+#include "ui/scenes/sceneprompt.h"
+#include "ui/shell/titlebar.h"
+#include "ui/shell/wndtitlebar.h"
 #include "usb/hidwatcher.h"
 #include "usb/ucharbuffer.h"
 #include "widgets/appmetrics.h"
-#include "ui/startpanel.h"
+#include "ui/shell/startpanel.h"
 
 #include <QApplication>
 #include <QEvent>

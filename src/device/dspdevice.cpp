@@ -47,6 +47,51 @@ constexpr int kReadErrorsBeforeCheck = 3;
 constexpr int kReadErrorsBetweenChecks = 10;
 // How long a load dropped by a read error waits for the removal that usually follows.
 constexpr int kReadErrorReportDelayMs = 1500;
+// How often a live parameter write that was never acknowledged is queued again while the
+// amplifier stays open (each time with the engine's three sends).
+constexpr int kLiveWriteRequeues = 2;
+
+bool isLiveWrite(CmdCode cmd)
+{
+    const quint32 group = quint32(cmd) & 0xFFFF0000u;
+    return group == 0x20000000u || group == 0x20010000u;
+}
+
+// The words of a live write's payload that name the record it carries (output channel,
+// band, input, source); a later command of the same code with the same words carries a
+// newer copy of the same record. Whole-device records have none.
+QList<int> recordKeyWords(CmdCode cmd)
+{
+    switch (cmd) {
+    case CmdOutputChannel:
+    case CmdSpeakerType:
+        return {0};
+    case CmdInputEnable:
+        return {0, 5};
+    case CmdInputVolume:
+        return {0, 2, 5};
+    case CmdEQBand:
+    case CmdHighPass:
+    case CmdLowPass:
+    case CmdMicEQBand:
+    case CmdMicHighPass:
+    case CmdMicLowPass:
+        return {0, 1};
+    default:
+        return {};
+    }
+}
+
+bool sameRecord(CmdCode cmd, const QByteArray& a, const QByteArray& b)
+{
+    for (int w : recordKeyWords(cmd)) {
+        const QByteArray wa = a.mid(4 * w, 4);
+        const QByteArray wb = b.mid(4 * w, 4);
+        if (wa != wb)
+            return false;
+    }
+    return true;
+}
 
 QByteArray defaultSubMix()
 {
@@ -104,6 +149,7 @@ struct QueuedCmd
     CmdCode cmd{};
     QByteArray payload;
     int id = 0;
+    int requeues = 0;
     bool result = false;
     bool finished = false;
     QPointer<DSPDevice> dev;
@@ -206,6 +252,29 @@ public:
     }
 
 private:
+    // A live write nobody waits for that failed while its amplifier is still open (no
+    // acknowledgement after three sends): the amplifier may not have it, while the image
+    // already shows it. It carries the whole record, so sending it again is harmless; it
+    // goes to the end of the queue unless a newer copy of the same record is queued already.
+    static bool requeue(const QueuedCmdPtr& c)
+    {
+        if (s_cancelling || !c->dev || !c->dev->m_handle || c->loop || !isLiveWrite(c->cmd)
+            || c->requeues >= kLiveWriteRequeues)
+            return false;
+        for (const QueuedCmdPtr& q : std::as_const(s_queue))
+            if (q != c && q->dev == c->dev && q->cmd == c->cmd && sameRecord(c->cmd, q->payload, c->payload))
+                return true;  // superseded: the newer copy goes out anyway
+        auto again = QueuedCmdPtr::create();
+        again->cmd = c->cmd;
+        again->payload = c->payload;
+        again->id = ++s_counter;
+        again->dev = c->dev;
+        again->requeues = c->requeues + 1;
+        s_queue.append(again);
+        qDebug("queued command %#x not acknowledged: queued again (%d)", unsigned(c->cmd), again->requeues);
+        return true;
+    }
+
     static void complete(QueuedCmdPtr c, bool ok)
     {
         if (c->finished)
@@ -221,7 +290,7 @@ private:
         }
         if (c->loop)
             c->loop->quit();
-        if (!ok && c->dev)
+        if (!ok && c->dev && !requeue(c))
             c->dev->queuedCommandFailed(c->cmd, c->payload);
         for (const auto& [batch, index] : std::as_const(c->batches))
             if (batch)
@@ -236,6 +305,12 @@ private:
         }
     }
 
+public:
+    // Set while requests are cancelled on purpose (a load starts, the device closes): a
+    // command failed that way is not sent again.
+    static inline bool s_cancelling = false;
+
+private:
     static inline QList<QueuedCmdPtr> s_queue;
     static inline QueuedCmdPtr s_inFlight;
     static inline int s_counter = 0;
@@ -410,7 +485,9 @@ int DSPDevice::productId() const { return isOpen() ? m_handle->productId() : 0; 
 void DSPDevice::cancelAllRequests()
 {
     m_transfer->cancelAll();
+    const bool was = std::exchange(CommandQueue::s_cancelling, true);
     CommandQueue::checkInFlight(this);
+    CommandQueue::s_cancelling = was;
 }
 
 void DSPDevice::loadDevInfo()
@@ -592,13 +669,30 @@ void DSPDevice::reportLoadFailure(CmdCode cmd, const QString& text)
 }
 
 // Reads that keep failing: a handle whose device has gone. Where removal notices do not
-// arrive, the watcher finds out whether the amplifier is still there.
+// arrive, the watcher finds out whether the amplifier is still there. When it is (it was
+// re-enumerated quickly: a USB reset, the boot loader's restart, with no notice or both
+// notices missed), this handle will never read again: it is closed and the amplifier
+// opened anew, as after a removal and an arrival.
 void DSPDevice::doReadFailing(int consecutive)
 {
-    if (!m_handle || !m_watcher || consecutive < kReadErrorsBeforeCheck)
+    if (!m_handle || consecutive < kReadErrorsBeforeCheck)
         return;
-    if ((consecutive - kReadErrorsBeforeCheck) % kReadErrorsBetweenChecks == 0)
-        m_watcher->verifyPresence(m_watcherFamily16x16);
+    if ((consecutive - kReadErrorsBeforeCheck) % kReadErrorsBetweenChecks != 0)
+        return;
+    const int bit = m_watcherFamily16x16 ? 2 : 1;
+    if (m_watcher) {
+        const int present = m_watcher->presentFamilies();
+        if (present >= 0 && !(present & bit)) {
+            m_watcher->verifyPresence(m_watcherFamily16x16);
+            return;
+        }
+    }
+    // The upgrade flows wait for the rebooting device themselves.
+    if (m_upgrading)
+        return;
+    qDebug() << Q_FUNC_INFO << "handle keeps failing while the amplifier is present: reopening";
+    closeDevice();
+    openDevice();
 }
 
 bool DSPDevice::reload()

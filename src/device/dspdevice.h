@@ -17,6 +17,9 @@ class HidOpener;
 class HidWatcher;
 class QTimer;
 
+// What a scene position command does.
+enum class SceneOperation { Save = 0, Load = 1, Delete = 2 };
+
 // The amplifier of one family as the program knows it. One object per family lives for
 // the whole run; only its HID handle comes and goes. The base owns the USB side: the
 // handle, the transfer engine, the connection sequence (open, device information after
@@ -126,8 +129,8 @@ public:
     virtual void setSource(int src) = 0;
     virtual bool setDefaultScene(int pos) = 0;
     virtual void setSourcePriority(int p) = 0;
-    // op 0 save, 1 load, 2 delete the scene position pos (0..9).
-    virtual bool paraOperation(int op, int pos) = 0;
+    // Saves, loads or deletes the scene position pos (0..9).
+    virtual bool paraOperation(SceneOperation op, int pos) = 0;
     virtual void setRemoteTime(int ms) = 0;
     virtual bool isModified() const = 0;
     virtual int productId() const;

@@ -119,17 +119,30 @@ int ImageDevice::loadedScene() const
     return m_img.scenePresence().at(m_loadedScene) ? m_loadedScene : -1;
 }
 
-bool ImageDevice::paraOperation(int op, int pos)
+bool ImageDevice::paraOperation(SceneOperation op, int pos)
 {
-    if (pos < 0 || pos > 9 || op < 0 || op > 2)
+    if (pos < 0 || pos > 9)
         return false;
-    const CmdCode cmd = op == 0 ? CmdSaveScene : op == 1 ? CmdLoadScene : CmdDeleteScene;
+    CmdCode cmd;
+    switch (op) {
+    case SceneOperation::Save:
+        cmd = CmdSaveScene;
+        break;
+    case SceneOperation::Load:
+        cmd = CmdLoadScene;
+        break;
+    case SceneOperation::Delete:
+        cmd = CmdDeleteScene;
+        break;
+    default:
+        return false;
+    }
     const qint32 p = qToLittleEndian<qint32>(pos);
     if (!sendCmdSync(cmd, &p, 4))
         return false;
-    if (op == 0)
+    if (op == SceneOperation::Save)
         m_img.setPresenceBit(pos, true);
-    if (op == 0 || op == 1) {
+    if (op == SceneOperation::Save || op == SceneOperation::Load) {
         m_img.storeDefaultScene(pos);
         m_loadedScene = pos;
         return true;
@@ -156,7 +169,7 @@ bool ImageDevice::paraOperation(int op, int pos)
     if (!setDefaultScene(next))
         return true;
     { QEventWaiter wait(1000); }
-    if (paraOperation(1, next))
+    if (paraOperation(SceneOperation::Load, next))
         QTimer::singleShot(Timing::ms(1000), this, &DSPDevice::loadDspConfigs);
     return true;
 }

@@ -31,7 +31,7 @@ public:
     void setSource(int src) override;
     bool setDefaultScene(int pos) override;
     void setSourcePriority(int p) override;
-    bool paraOperation(int op, int pos) override;
+    bool paraOperation(SceneOperation op, int pos) override;
     void setRemoteTime(int ms) override;
     bool isModified() const override;
     quint32 productCode() const override;

@@ -436,8 +436,11 @@ std::optional<ImageEdit> ParamImage::setEQFilterType(int chn, int band, int type
     if (!validChn(chn) || !validBand(band))
         return std::nullopt;
     const int o = bandOff(chn, band);
+    // An EQ band given a type is sent enabled; the image says so too, so that it shows
+    // what the amplifier now runs.
     const float enable = band <= 30 ? 1.0f : f32(o);
     ImageEdit e = bandEdit(chn, band, enable, f32(o + 4), f32(o + 8), f32(o + 12), float(type));
+    putF32(m_image, o, enable);
     putF32(m_image, o + 16, float(type));
     return e;
 }

@@ -698,7 +698,7 @@ bool DataManager::saveScene(int pos)
     DSPDevice* dev = currentDevice();
     if (!dev)
         return false;
-    const bool ok = dev->paraOperation(0, pos);
+    const bool ok = dev->paraOperation(SceneOperation::Save, pos);
     emit paramStateChanged();
     return ok;
 }
@@ -708,7 +708,7 @@ bool DataManager::loadScene(int pos)
     DSPDevice* dev = currentDevice();
     if (!dev)
         return false;
-    const bool ok = dev->paraOperation(1, pos);
+    const bool ok = dev->paraOperation(SceneOperation::Load, pos);
     emit paramStateChanged();
     return ok;
 }
@@ -718,7 +718,7 @@ bool DataManager::deleteScene(int pos)
     DSPDevice* dev = currentDevice();
     if (!dev)
         return false;
-    const bool ok = dev->paraOperation(2, pos);
+    const bool ok = dev->paraOperation(SceneOperation::Delete, pos);
     emit paramStateChanged();
     return ok;
 }

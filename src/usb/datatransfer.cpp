@@ -25,6 +25,9 @@ int threadStopMs() { return Timing::ms(HidDevice::kReadTimeoutMs) + 2000; }
 constexpr int kReadErrorBackoffMs = 100;
 constexpr int kMaxResends = 2;       // three sends without a reply per request
 constexpr int kMaxDamagedInRow = 3;  // damaged replies in a row for one chunk
+// How long after its request ended an unanswered send may still be answered: three resend
+// times. Later than that it counts as lost (its request or its answer).
+constexpr int kLateAckWindowMs = 3000;
 // Progress of a chunked transfer is reported at most this often (and when it completes):
 // about 30 updates a second are plenty for a progress notice.
 constexpr qint64 kProgressIntervalMs = 33;
@@ -56,7 +59,9 @@ bool ChunkLane::take(const uchar* pk, HidDevice& dev, bool* progressDue)
             return false;
         const quint32 offset = Packet::getWord(pk + 16);
         const quint32 count = Packet::getWord(pk + 20);
-        const CmdCode cmd = r->cmds.first();
+        // Read only: the list was detached when the request was made, and a non-const
+        // access here could detach it again under the GUI thread's feet.
+        const CmdCode cmd = r->cmds.constFirst();
         const int maxWords = Packet::chunkWords(cmd);
         int max = std::min(maxWords, r->total - r->done);
         if (r->isWrite)
@@ -129,7 +134,14 @@ void DataReader::setDevice(const HidDevicePtr& dev)
 {
     QMutexLocker lock(&m_mutex);
     m_dev = dev;
+    ++m_generation;
     m_wake.wakeAll();
+}
+
+quint64 DataReader::generation() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_generation;
 }
 
 HidDevicePtr DataReader::device() const
@@ -154,9 +166,11 @@ void DataReader::run()
 #endif
     while (m_running) {
         HidDevicePtr dev;
+        quint64 generation = 0;
         {
             QMutexLocker lock(&m_mutex);
             dev = m_dev.toStrongRef();
+            generation = m_generation;
             if (!dev || !dev->isOpen()) {
                 dev.clear();
                 if (m_running)
@@ -176,7 +190,7 @@ void DataReader::run()
             const bool bError = n != Packet::kPacketSize || !Packet::checksumOk(buf);
             emit dataRecieved(buf, bError, static_cast<quint32>(dev->productId()));
         } else if (n < 0) {
-            emit readError();
+            emit readError(generation);
             dev.clear();
             QMutexLocker lock(&m_mutex);
             if (m_running)
@@ -286,6 +300,7 @@ bool DataTransfer::transact(const QList<CmdCode>& cmds, const UCharBuffer& sendD
     }
     ReqInfo* req = new ReqInfo(timeout);
     req->cmds = cmds;
+    req->cmds.detach();  // its own copy: the reader thread reads it (chunk lane)
     req->replyCode = cmd;
     req->isWrite = isWrite;
     req->length = length;
@@ -404,19 +419,55 @@ bool DataTransfer::sendNext(ReqInfo* req)
     }
     req->lastSendMs = nowMs();
     const UCharBuffer payload = req->isWrite ? req->buffer.left(req->length) : req->sendData;
-    return sendCmd(cmd, payload.constData(), static_cast<int>(payload.size()));
+    if (!sendCmd(cmd, payload.constData(), static_cast<int>(payload.size())))
+        return false;
+    if (answersWithAck(req))
+        req->unansweredSends.append(req->lastSendMs);
+    return true;
+}
+
+// One-packet requests whose answer is a bare acknowledgement (writes and commands without
+// reply data): nothing in the answer tells which send it belongs to.
+bool DataTransfer::answersWithAck(const ReqInfo* req) const
+{
+    return !req->chunked && (req->isWrite || req->length == 0);
+}
+
+// Takes one recent unanswered send of an earlier request of this code, if there is one:
+// an acknowledgement of the code arriving now may be its answer.
+bool DataTransfer::takeEarlierUnanswered(quint32 code)
+{
+    auto it = m_unanswered.find(code);
+    if (it == m_unanswered.end())
+        return false;
+    const qint64 now = nowMs();
+    QList<qint64>& sends = it.value();  // deadlines, oldest first
+    while (!sends.isEmpty() && sends.constFirst() < now)
+        sends.removeFirst();
+    if (sends.isEmpty()) {
+        m_unanswered.erase(it);
+        return false;
+    }
+    sends.removeFirst();
+    if (sends.isEmpty())
+        m_unanswered.erase(it);
+    return true;
 }
 
 void DataTransfer::doDataRecieved(UCharBuffer dat, bool bError, quint32 PID)
 {
     m_readErrors = 0;
-    if (m_table.isEmpty() || dat.size() < 16)
+    if (dat.size() < 16)
         return;
     const quint32 code = Packet::command(dat);
-    ReqInfo* req = m_table.value(code, nullptr);
-    if (!req || req->state != ReqInfo::Sending)
-        return;
     bool damaged = bError || dat.size() != Packet::kPacketSize;
+    ReqInfo* req = m_table.value(code, nullptr);
+    if (!req || req->state != ReqInfo::Sending) {
+        // The late answer to a send of a finished request: it is accounted for.
+        if (!damaged)
+            takeEarlierUnanswered(code);
+        return;
+    }
     const uchar* p = reinterpret_cast<const uchar*>(dat.constData());
 
     if (req->chunked) {
@@ -431,16 +482,18 @@ void DataTransfer::doDataRecieved(UCharBuffer dat, bool bError, quint32 PID)
                 return;  // a stale or foreign chunk: the timer keeps running
             req->replyCode = static_cast<CmdCode>(code);
             if (!damaged) {
-                // Untrusted: a count must move at least one word and no further than the
-                // request (and, for a write, than the words sent).
-                int max = std::min(Packet::chunkWords(req->cmds.first()), req->total - req->done);
+                // Untrusted: a count must move at least one word and no more than a chunk
+                // holds (for a write, than the words sent). A read reply may fill its whole
+                // chunk although fewer words remain: only those are stored, and the
+                // transfer ends.
+                int max = Packet::chunkWords(req->cmds.constFirst());
                 if (req->isWrite)
                     max = std::min(max, req->lastSent);
                 damaged = count < 1 || count > static_cast<quint32>(max);
             }
             req->reloadTimer->stop();
             if (!damaged) {
-                const int n = static_cast<int>(count);
+                const int n = std::min(static_cast<int>(count), req->total - req->done);
                 if (!req->isWrite)
                     std::memcpy(req->buffer.data() + req->done * 4, p + 24, static_cast<size_t>(n) * 4);
                 req->done += n;
@@ -455,9 +508,23 @@ void DataTransfer::doDataRecieved(UCharBuffer dat, bool bError, quint32 PID)
                 return;  // a listener dropped it
         }
     } else {
+        if (!damaged && answersWithAck(req) && takeEarlierUnanswered(code)) {
+            // It may answer an earlier send of the same code (a resent command whose first
+            // answer already completed it) rather than this request's send, which may have
+            // been lost: send this one again (a repeat of the same record is harmless) and
+            // credit it only with an answer that cannot be the earlier one's.
+            qDebug("ambiguous acknowledgement, cmd %#x: sent again", static_cast<unsigned>(code));
+            req->reloadTimer->stop();
+            const CmdCode cmd = req->cmds.constFirst();
+            if (advance(req))
+                emit ambiguousAck(cmd);
+            return;
+        }
         req->replyCode = static_cast<CmdCode>(code);
         req->reloadTimer->stop();
         if (!damaged) {
+            if (!req->unansweredSends.isEmpty())
+                req->unansweredSends.removeFirst();
             if (!req->isWrite)
                 std::memcpy(req->buffer.data(), p + 16, static_cast<size_t>(std::min(req->length, Packet::kMaxPayload)));
             req->done = req->total;
@@ -545,6 +612,12 @@ void DataTransfer::reloadRequest(ReqInfo* req)
                 return;
             }
         }
+        // Timed out: out of the lane while still under the lock, so the reader cannot move
+        // it on between this decision and the resend (the resend would then duplicate the
+        // reader's chunk and be counted against the request). A reply that comes meanwhile
+        // goes to this thread; sending again puts the request back in the lane.
+        if (m_lane->req == req)
+            m_lane->req = nullptr;
     }
     qDebug().noquote() << QString::asprintf("recive data timeout, pReq->Cmd:%#x  !!!!", static_cast<unsigned>(req->cmds.first()))
                        << QString::asprintf("timeOut: %d", req->timeout);
@@ -629,6 +702,13 @@ void DataTransfer::retire(ReqInfo* req)
     unlink(req);
     if (m_live.removeAll(req) == 0)
         return;
+    if (!req->unansweredSends.isEmpty()) {
+        QList<qint64>& sends = m_unanswered[static_cast<quint32>(req->cmds.constFirst())];
+        const qint64 deadline = nowMs() + Timing::ms(kLateAckWindowMs);
+        for (int i = 0; i < req->unansweredSends.size(); ++i)
+            sends.append(deadline);
+        req->unansweredSends.clear();
+    }
     req->reloadTimer->stop();
     req->deleteLater();
 }
@@ -659,19 +739,26 @@ void DataTransfer::cancelAll()
     m_table.clear();
 }
 
-void DataTransfer::doReadError()
+void DataTransfer::doReadError(quint64 generation)
 {
-    // The handle no longer reads: nothing pending on it can be answered. Waiting callers
-    // get false; requests nobody waits for are reported as failed.
-    QList<CmdCode> unattended;
-    for (ReqInfo* req : std::as_const(m_live))
-        if (req->state == ReqInfo::Sending && !req->waited)
-            unattended.append(req->cmds.first());
-    if (!m_live.isEmpty())
-        cancelAll();
+    // Only errors of the handle now in use count: a previous handle's last failing read
+    // says nothing about this one.
+    if (generation != m_reader->generation())
+        return;
     ++m_readErrors;
-    for (CmdCode cmd : std::as_const(unattended))
-        emit requestFailed(cmd);
+    if (m_readErrors >= kReadErrorsLost) {
+        // The handle no longer reads: nothing pending on it can be answered. Waiting
+        // callers get false; requests nobody waits for are reported as failed. A single
+        // error is only retried: what is pending goes on (and is resent on time-out).
+        QList<CmdCode> unattended;
+        for (ReqInfo* req : std::as_const(m_live))
+            if (req->state == ReqInfo::Sending && !req->waited)
+                unattended.append(req->cmds.first());
+        if (!m_live.isEmpty())
+            cancelAll();
+        for (CmdCode cmd : std::as_const(unattended))
+            emit requestFailed(cmd);
+    }
     emit readFailing(m_readErrors);
 }
 
@@ -681,6 +768,7 @@ void DataTransfer::setDevice(const HidDevicePtr& dev)
     if (!dev || !dev->isOpen() || dev != old) {
         cancelAll();  // requests of the previous device can no longer be answered
         m_readErrors = 0;
+        m_unanswered.clear();
     }
     m_device = dev;
     m_reader->setDevice(dev);

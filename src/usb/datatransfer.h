@@ -5,6 +5,7 @@
 #include "usb/ucharbuffer.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -71,6 +72,9 @@ public:
     qint64 lastProgressMs = -1;  // when progress was last reported; -1: never
     bool progressPosted = false; // the reader asked the GUI thread to report progress
     bool waited = false;       // a caller waits for it in a nested loop
+    // Send times (monotonic ms) of this request's packets not yet matched by an
+    // acknowledgement; kept for one-packet requests answered by a bare acknowledgement.
+    QList<qint64> unansweredSends;
     enum State { Sending, Complete, Failed } state = Sending;
 
 signals:
@@ -112,9 +116,13 @@ public:
     // The lane whose replies this reader may take (set before the thread starts).
     void setLane(std::shared_ptr<ChunkLane> lane) { m_lane = std::move(lane); }
 
+    // Changes with every setDevice(): tells which handle a read error came from.
+    quint64 generation() const;
+
 signals:
     void dataRecieved(UCharBuffer dat, bool bError, quint32 PID);
-    void readError();
+    // A read on the handle of that generation failed.
+    void readError(quint64 generation);
     void progressDue();
 
 protected:
@@ -124,6 +132,7 @@ private:
     mutable QMutex m_mutex;
     QWaitCondition m_wake;
     HidDeviceWeak m_dev;
+    quint64 m_generation = 0;
     std::atomic<bool> m_running{true};
     std::shared_ptr<ChunkLane> m_lane;
 };
@@ -195,6 +204,9 @@ public:
     quint32 productId() const;
     // Read errors in a row on the current device (0 after any packet).
     int consecutiveReadErrors() const { return m_readErrors; }
+    // A single failed read is retried (hidapi also fails a read whose poll a signal
+    // interrupted); this many in a row are a lost device: everything pending is dropped.
+    static constexpr int kReadErrorsLost = 3;
 
     // Builds one packet (Packet::build) and hands it to writeData. False when size > 48.
     bool sendCmd(CmdCode cmd, const void* data, int size);
@@ -224,6 +236,9 @@ signals:
     // The reader's reads have failed `consecutive` times in a row (reset by any packet and
     // by a device change).
     void readFailing(int consecutive);
+    // An acknowledgement that may belong to an earlier send of the same code arrived for a
+    // request; the request was sent again instead of being completed by it.
+    void ambiguousAck(CmdCode cmd);
 
 public slots:
     void doDataRecieved(UCharBuffer dat, bool bError, quint32 PID);
@@ -245,7 +260,9 @@ private:
     void drop(ReqInfo* req);
     void unlink(ReqInfo* req);
     void retire(ReqInfo* req);
-    void doReadError();
+    void doReadError(quint64 generation);
+    bool answersWithAck(const ReqInfo* req) const;
+    bool takeEarlierUnanswered(quint32 code);
 
     QMap<quint32, ReqInfo*> m_table;
     QList<ReqInfo*> m_live;
@@ -256,4 +273,8 @@ private:
     std::function<bool(const UCharBuffer&)> m_sink;
     std::shared_ptr<ChunkLane> m_lane;
     int m_readErrors = 0;  // consecutive read errors of the current device
+    // Per command code: one entry (the time until which it may still be answered) for each
+    // packet of a finished request whose acknowledgement has not come (yet). Acknowledgements carry only the code, so one arriving while such
+    // a send is recent may be the late answer to it rather than to the request now pending.
+    QHash<quint32, QList<qint64>> m_unanswered;
 };

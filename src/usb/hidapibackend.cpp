@@ -106,6 +106,14 @@ public:
         return c;
     }
     void exit() override { hid_exit(); }
+    bool enumerate(unsigned short vendorId, std::vector<unsigned short>& productIds) override
+    {
+        hid_device_info* list = hid_enumerate(vendorId, 0);
+        for (hid_device_info* d = list; d; d = d->next)
+            productIds.push_back(d->product_id);
+        hid_free_enumeration(list);
+        return true;
+    }
 
 private:
     // Why hid_open found nothing: no interface with these IDs, or one whose node this user

@@ -108,6 +108,7 @@ int HidDevice::write(const UCharBuffer& data)
     std::shared_ptr<HidConnection> c = std::atomic_load(&m_conn);
     if (!c || data.isEmpty())
         return -1;
+    std::lock_guard<std::mutex> lock(m_writeMutex);
     return c->write(reinterpret_cast<const unsigned char*>(data.constData()), static_cast<std::size_t>(data.size()));
 }
 

@@ -8,6 +8,7 @@
 #include <QWeakPointer>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 // One opened amplifier HID interface, over the current HidBackend (hidapi unless another
 // was installed). Only one amplifier is open at a time in the whole process: opening and
@@ -43,6 +44,9 @@ public:
     // open. The time-out is 1000 ms (Timing-scaled, so tests do not idle).
     int read(uchar* buffer, int length);
     // Writes the whole array (a 65-byte report): bytes written, or -1 (also when not open).
+    // One write at a time per handle: the reader thread (next chunk of a transfer) and the
+    // writer thread (queued commands) may both write, and hidapi's Windows backend corrupts
+    // reports written concurrently on one handle.
     int write(const UCharBuffer& data);
 
     // The product ID of the open device, 0 when not open.
@@ -61,6 +65,7 @@ private:
     std::shared_ptr<HidConnection> m_conn;   // read/write take a copy, close resets it
     HidBackend* m_backend = nullptr;          // the backend that opened m_conn
     std::atomic<int> m_productId{0};
+    std::mutex m_writeMutex;                  // serialises write()
 };
 
 using HidDevicePtr = QSharedPointer<HidDevice>;

@@ -10,7 +10,13 @@
 #include <QTimer>
 #include <mutex>
 
-#ifdef Q_OS_LINUX
+#include "usb/hiddevice.h"
+
+// The udev monitor and the sysfs scan exist only in builds with libudev (Linux). Builds
+// without it find amplifiers as Windows and macOS builds do: by asking the HID backend for
+// the present devices about once a second.
+#if defined(Q_OS_LINUX) && defined(TAVO_WITH_UDEV)
+#define TAVO_UDEV_MONITOR 1
 #include <libudev.h>
 #endif
 
@@ -32,7 +38,7 @@ int familyBit(unsigned short pid)
     return pid == 0x0103 ? 2 : (pid == 0x0101 || pid == 0x0102) ? 1 : 0;
 }
 
-#ifdef Q_OS_LINUX
+#ifdef TAVO_UDEV_MONITOR
 int scanSystem(unsigned short vendorId);
 #endif
 } // namespace
@@ -65,8 +71,9 @@ HidWatcher::HidWatcher(unsigned short vendorId, HidWatcherBase* parent)
 #endif
     attachBackend(HidBackend::current());
     startMonitor();
-    if (!m_monitor && !(m_backend && m_backend->reportsHotplug()))
-        setPolling(true);
+    // Notices may never come although a monitor exists (containers, sandboxed desktops):
+    // whatever the sources above, the present devices are looked at about once a second.
+    setPolling(true);
 }
 
 HidWatcher::~HidWatcher()
@@ -184,7 +191,7 @@ int HidWatcher::presentFamilies() const
             mask |= familyBit(pid);
         return mask;
     }
-#ifdef Q_OS_LINUX
+#ifdef TAVO_UDEV_MONITOR
     return scanSystem(m_vendorId);
 #else
     return -1;
@@ -249,8 +256,16 @@ void HidWatcher::pollOnce()
     const int present = presentFamilies();
     if (present < 0)
         return;
-    const int arrived = present & ~m_polledFamilies;
+    int arrived = present & ~m_polledFamilies;
     m_polledFamilies = present;
+    if (!HidDevice::anyOpen()) {
+        // No amplifier is open: every family present is announced again, whether or not
+        // an arrival was heard (or missed) before; an open attempt that finds one already
+        // opening or open does nothing.
+        arrived = present;
+    } else if (m_monitor || (m_backend && m_backend->reportsHotplug())) {
+        arrived = 0;  // while one is open, arrivals come as notices
+    }
     if (arrived & 1)
         emitFor(true, 0x0101);
     if (arrived & 2)
@@ -272,7 +287,7 @@ void HidWatcher::emitFor(bool arrival, unsigned short productId)
     }
 }
 
-#ifdef Q_OS_LINUX
+#ifdef TAVO_UDEV_MONITOR
 namespace {
 bool hexAttr(udev_device* dev, const char* name, unsigned short& out)
 {

@@ -67,9 +67,10 @@ public:
     void verifyPresence(bool family16x16);
 
     // Arrivals found by asking for the present devices every kPollMs (Timing-scaled)
-    // instead of being told. Switched on by the constructor when there is neither a udev
-    // monitor nor a backend that reports arrivals; the devices present when it starts are
-    // taken as known.
+    // instead of being told. Switched on by the constructor whatever other sources exist.
+    // While no amplifier is open in the process, each poll announces every family present;
+    // while one is open, only families that appeared since the last poll, and only when
+    // no monitor or backend reports arrivals.
     void setPolling(bool on);
     bool polling() const;
     static constexpr int kPollMs = 1000;

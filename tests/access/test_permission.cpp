@@ -10,9 +10,9 @@
 #include "device/i8o12param.h"
 #include "standin/standinamp.h"
 #include "standin/standinbackend.h"
-#include "ui/titlebar.h"
+#include "ui/shell/titlebar.h"
 #include "usb/hidwatcher.h"
-#include "ui/startpanel.h"
+#include "ui/shell/startpanel.h"
 
 #include <QLabel>
 #include <QMouseEvent>

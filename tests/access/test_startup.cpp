@@ -7,7 +7,7 @@
 #include "device/dspdevice.h"
 #include "standin/standinamp.h"
 #include "standin/standinbackend.h"
-#include "ui/startpanel.h"
+#include "ui/shell/startpanel.h"
 
 #include <QApplication>
 #include <QTranslator>

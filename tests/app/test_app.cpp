@@ -5,7 +5,7 @@
 #include "app/translation.h"
 #include "common/testenv.h"
 #include "widgets/appmetrics.h"
-#include "ui/sceneprompt.h"
+#include "ui/scenes/sceneprompt.h"
 #include "widgets/slider.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "app/commandline.h"
-#include "ui/aboutdialog.h"
+#include "ui/shell/aboutdialog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

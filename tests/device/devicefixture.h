@@ -88,6 +88,8 @@ public:
         return std::make_unique<Conn>(std::move(c), m_tamper, m_mutex);
     }
     void setHotplugCallback(HotplugCallback cb) override { m_inner->setHotplugCallback(std::move(cb)); }
+    bool reportsHotplug() const override { return m_inner->reportsHotplug(); }
+    bool enumerate(unsigned short vid, std::vector<unsigned short>& pids) override { return m_inner->enumerate(vid, pids); }
 
 private:
     struct Conn : HidConnection

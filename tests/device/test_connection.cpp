@@ -247,6 +247,44 @@ TEST(DevicePlain, WordSumAddsWholeLittleEndianWords)
     EXPECT_EQ(DSPDevice::wordSum(nullptr, 8), 0u);
 }
 
+TEST_F(DeviceFixture, AQuickReEnumerationReplacesTheDeadHandle)
+{
+    // A USB reset (or the boot loader's restart) faster than anyone looks, and no notice
+    // of it: the amplifier is present again, but the handle opened before reads nothing any
+    // more. It is closed and the amplifier opened again, and loads as on an arrival.
+    start();
+    watcher->attachBackend(nullptr);  // no notices reach the watcher
+    QSignalSpy removed(watcher.get(), &HidWatcher::i16o16DevRemoved);
+    const int reads = amp.requestCount(CmdReadParams);
+    amp.unplug();
+    amp.plug();
+    ASSERT_TRUE(waitLoad());
+    EXPECT_GT(amp.requestCount(CmdReadParams), reads);
+    EXPECT_TRUE(dev->isOpen());
+    EXPECT_EQ(removed.count(), 0);  // never gone for the watcher
+
+    // The new handle works: an edit reaches the amplifier, Reload loads again.
+    dev->setChnVolume(2, -3.0, true);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(amp.f32At(amp.layout().channelOffset(2) + amp.layout().volume), -3.0f);
+    ASSERT_TRUE(dev->reload());
+    ASSERT_TRUE(waitLoad());
+}
+
+TEST_F(DeviceFixture, AReplugNobodyAnnouncesIsFoundByLooking)
+{
+    // No notices at all: the removal is found by the failing reads, the return by the
+    // watcher's own look for amplifiers while none is open.
+    start();
+    watcher->attachBackend(nullptr);
+    amp.unplug();
+    ASSERT_TRUE(TestEnv::waitFor([&] { return !dev->isOpen(); }));
+    amp.plug();
+    ASSERT_TRUE(waitLoad());
+    EXPECT_TRUE(dev->isOpen());
+    EXPECT_TRUE(dev->isParamLoaded());
+}
+
 TEST_F(DeviceFixture, SubMixEditsSendTheWholeRecord)
 {
     start();

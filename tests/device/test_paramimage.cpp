@@ -160,7 +160,7 @@ TEST(ParamImage, FilterTypeOfAnEqBandIsSentEnabled)
     ASSERT_TRUE(e);
     EXPECT_EQ(f32At(e->payload, 16), 1.0f);
     EXPECT_EQ(f32At(e->payload, 32), 2.0f);
-    EXPECT_EQ(img.getEQEnabled(0, 3), 0.0);
+    EXPECT_EQ(img.getEQEnabled(0, 3), 1.0);  // as the amplifier has it now
     EXPECT_EQ(img.getEQFilterType(0, 3), 2);
 }
 

@@ -27,10 +27,10 @@ TEST_F(DeviceFixture, ASyncCommandStartedDuringAnotherOnesWaitFinishesBoth)
     // Breaks a deadlock instead of hanging the suite; a passing run never gets here.
     QTimer::singleShot(5000, dev.get(), [&] { amp.unplug(); });
     QTimer::singleShot(2, dev.get(), [&] {
-        inner = dev->paraOperation(0, 2);
+        inner = dev->paraOperation(SceneOperation::Save, 2);
         innerDone = true;
     });
-    const bool outer = dev->paraOperation(0, 1);
+    const bool outer = dev->paraOperation(SceneOperation::Save, 1);
     ASSERT_TRUE(TestEnv::waitFor([&] { return innerDone; }));
     EXPECT_TRUE(outer);
     EXPECT_TRUE(inner);
@@ -47,18 +47,41 @@ TEST_F(DeviceFixture, QueuedCommandsGoOneAtATimeAndAFailedValueIsSentAgain)
     dev->setChnVolume(1, -5.0, true);
     dev->setSource(2);
     ASSERT_TRUE(settle());
-    // Three sends of the unanswered command, and only then the next one.
-    EXPECT_EQ(requestCodes(mark),
-              (QList<quint32>{CmdOutputChannel, CmdOutputChannel, CmdOutputChannel, CmdSource}));
-    EXPECT_EQ(amp.f32At(1028), 0.0f);
+    // Three sends of the unanswered command, and only then the next one; the unanswered
+    // record is queued once more behind it, and this time it arrives (its answers may
+    // belong to the three earlier sends, so it may go more than once).
+    const QList<quint32> codes = requestCodes(mark);
+    ASSERT_GE(codes.size(), 5);
+    EXPECT_EQ(codes.mid(0, 4), (QList<quint32>{CmdOutputChannel, CmdOutputChannel, CmdOutputChannel, CmdSource}));
+    EXPECT_EQ(codes.mid(4), QList<quint32>(codes.size() - 4, CmdOutputChannel));
+    EXPECT_EQ(amp.f32At(1028), -5.0f);
     EXPECT_EQ(amp.u32At(16536), 2u);
 
-    // The program's image says -5 already, but the amplifier never took it.
-    dev->setChnVolume(1, -5.0, true);
+    // A newer copy of the same record already queued makes the repeat needless.
+    amp.addFault({StandinFault::Silence, CmdOutputChannel, 0, 3, 0});
+    const size_t mark2 = amp.requestLog().size();
+    dev->setChnVolume(1, -6.0, true);
+    dev->setChnVolume(1, -7.0, true);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(amp.f32At(1028), -5.0f);
+    QList<float> volumes;
+    const auto log = amp.requestLog();
+    for (size_t i = mark2; i < log.size(); ++i)
+        volumes.append(f32At(log[i].payload, 4));
+    EXPECT_EQ(volumes.mid(0, 3), (QList<float>{-6.0f, -6.0f, -6.0f}));
+    EXPECT_EQ(volumes.mid(3), QList<float>(volumes.size() - 3, -7.0f));  // -6 not again
+    EXPECT_EQ(amp.f32At(1028), -7.0f);
+
+    // Never acknowledged however often it is queued again: the program's image says -9,
+    // the amplifier never took it, and the next edit of the same value sends it.
+    amp.addFault({StandinFault::Silence, CmdOutputChannel, 0, 9, 0});
+    dev->setChnVolume(1, -9.0, true);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(amp.f32At(1028), -7.0f);
+    dev->setChnVolume(1, -9.0, true);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(amp.f32At(1028), -9.0f);
     const int sent = amp.requestCount(CmdOutputChannel);
-    dev->setChnVolume(1, -5.0, true);
+    dev->setChnVolume(1, -9.0, true);
     ASSERT_TRUE(settle());
     EXPECT_EQ(amp.requestCount(CmdOutputChannel), sent);  // now in step: nothing to send
 }
@@ -69,7 +92,7 @@ TEST_F(DeviceFixture, UnplugDuringASyncCommandEndsEveryWait)
     amp.addFault({StandinFault::Silence, CmdSaveScene, 0, -1, 0});
     QTimer::singleShot(2, dev.get(), [&] { dev->setSource(3); dev->setChnDelay(0, 1.0); });
     QTimer::singleShot(6, dev.get(), [&] { amp.unplug(); });
-    const bool ok = dev->paraOperation(0, 1);
+    const bool ok = dev->paraOperation(SceneOperation::Save, 1);
     EXPECT_FALSE(ok);
     EXPECT_FALSE(dev->scenePresence().at(1));
     ASSERT_TRUE(TestEnv::waitFor([&] { return !dev->isOpen(); }));
@@ -90,7 +113,7 @@ TEST_F(DeviceFixture, ReadingTheModelDoesNotCancelACommandInFlight)
     start();
     amp.setLatencyUs(4000);
     QTimer::singleShot(1, dev.get(), [&] { dev->loadProuctModel(); });
-    EXPECT_TRUE(dev->paraOperation(0, 4));
+    EXPECT_TRUE(dev->paraOperation(SceneOperation::Save, 4));
     ASSERT_TRUE(TestEnv::waitFor([&] { return dev->isProductModelLoaded(); }));
 }
 

@@ -25,9 +25,9 @@ TEST_F(DeviceFixture, SceneOperationsOutOfRangeSendNothing)
 {
     start();
     const size_t mark = amp.requestLog().size();
-    EXPECT_FALSE(dev->paraOperation(0, 10));
-    EXPECT_FALSE(dev->paraOperation(1, -1));
-    EXPECT_FALSE(dev->paraOperation(3, 1));
+    EXPECT_FALSE(dev->paraOperation(SceneOperation::Save, 10));
+    EXPECT_FALSE(dev->paraOperation(SceneOperation::Load, -1));
+    EXPECT_FALSE(dev->paraOperation(static_cast<SceneOperation>(3), 1));
     EXPECT_FALSE(dev->setDefaultScene(10));
     char buf[8];
     EXPECT_FALSE(dev->readScene(buf, 8, 10));
@@ -39,13 +39,13 @@ TEST_F(DeviceFixture, SceneOperationsOutOfRangeSendNothing)
 TEST_F(DeviceFixture, SaveAndLoadMovePresenceDefaultAndLoadedPosition)
 {
     start();
-    ASSERT_TRUE(dev->paraOperation(0, 4));
+    ASSERT_TRUE(dev->paraOperation(SceneOperation::Save, 4));
     EXPECT_TRUE(dev->scenePresence().at(4));
     EXPECT_EQ(dev->getDefaultScene(), 4);
     EXPECT_EQ(dev->loadedScene(), 4);
     EXPECT_TRUE(amp.presenceMask() & (1u << 4));
 
-    ASSERT_TRUE(dev->paraOperation(1, 7));  // position 7 is empty: loaded but not present
+    ASSERT_TRUE(dev->paraOperation(SceneOperation::Load, 7));  // position 7 is empty: loaded but not present
     EXPECT_EQ(dev->getDefaultScene(), 7);
     EXPECT_EQ(dev->loadedScene(), -1);
 }
@@ -67,7 +67,7 @@ TEST_F(DeviceFixture, DeletingTheDefaultPositionPicksTheNearestBelowThenAbove)
         ASSERT_EQ(dev->getDefaultScene(), 3);
         const size_t mark = amp.requestLog().size();
         QSignalSpy loaded(dev.get(), &DSPDevice::dspParamLoaded);
-        ASSERT_TRUE(dev->paraOperation(2, 3));
+        ASSERT_TRUE(dev->paraOperation(SceneOperation::Delete, 3));
         EXPECT_FALSE(dev->scenePresence().at(3));
         if (c.expected < 0) {
             QEventWaiter w(1500);
@@ -90,7 +90,7 @@ TEST_F(DeviceFixture, DeletingAnotherPositionOnlyClearsItsPresence)
     amp.setDefaultScene(2);
     start();
     const size_t mark = amp.requestLog().size();
-    ASSERT_TRUE(dev->paraOperation(2, 6));
+    ASSERT_TRUE(dev->paraOperation(SceneOperation::Delete, 6));
     QEventWaiter w(1500);
     EXPECT_EQ(requestCodes(mark), (QList<quint32>{CmdDeleteScene}));
     EXPECT_EQ(dev->scenePresence(), (QList<bool>{false, false, true, false, false, false, false, false, false, false}));

@@ -13,9 +13,9 @@ TEST_F(Fixture8x12, SceneOperationsOutOfRangeSendNothing)
         start();
         prompt.notices.clear();
         const size_t mark = amp->requestLog().size();
-        EXPECT_FALSE(dev->paraOperation(0, 10));
-        EXPECT_FALSE(dev->paraOperation(1, -1));
-        EXPECT_FALSE(dev->paraOperation(3, 1));
+        EXPECT_FALSE(dev->paraOperation(SceneOperation::Save, 10));
+        EXPECT_FALSE(dev->paraOperation(SceneOperation::Load, -1));
+        EXPECT_FALSE(dev->paraOperation(static_cast<SceneOperation>(3), 1));
         EXPECT_FALSE(dev->setDefaultScene(10));
         EXPECT_FALSE(dev->setDefaultScene(-1));
         QByteArray buf(kScene, '\0');
@@ -35,14 +35,14 @@ TEST_F(Fixture8x12, SceneOperationsOutOfRangeSendNothing)
 TEST_F(Fixture8x12, SaveLoadAndDefaultMoveTheDevicesPositions)
 {
     start();
-    ASSERT_TRUE(dev->paraOperation(0, 4));
+    ASSERT_TRUE(dev->paraOperation(SceneOperation::Save, 4));
     EXPECT_EQ(i32At(amp->lastPayload(CmdSaveScene), 0), 4);
     EXPECT_TRUE(dev->scenePresence().at(4));
     EXPECT_EQ(dev->getDefaultScene(), 4);
     EXPECT_EQ(dev->loadedScene(), 4);
     EXPECT_TRUE(amp->presenceMask() & (1u << 4));
 
-    ASSERT_TRUE(dev->paraOperation(1, 7));  // empty: loaded but not present
+    ASSERT_TRUE(dev->paraOperation(SceneOperation::Load, 7));  // empty: loaded but not present
     EXPECT_EQ(dev->getDefaultScene(), 7);
     EXPECT_EQ(dev->loadedScene(), -1);
 
@@ -53,7 +53,7 @@ TEST_F(Fixture8x12, SaveLoadAndDefaultMoveTheDevicesPositions)
 
     // Not acknowledged: nothing changes here.
     amp->addFault({StandinFault::Silence, CmdSaveScene, 0, -1, 0});
-    EXPECT_FALSE(dev->paraOperation(0, 6));
+    EXPECT_FALSE(dev->paraOperation(SceneOperation::Save, 6));
     EXPECT_FALSE(dev->scenePresence().at(6));
     EXPECT_EQ(dev->getDefaultScene(), 4);
 }
@@ -81,7 +81,7 @@ TEST_F(Fixture8x12, DeletingTheDefaultPositionPicksTheNearestBelowThenAbove)
         ASSERT_EQ(dev->getDefaultScene(), 3);
         const size_t mark = amp->requestLog().size();
         QSignalSpy loaded(dev.get(), &DSPDevice::dspParamLoaded);
-        ASSERT_TRUE(dev->paraOperation(2, 3));
+        ASSERT_TRUE(dev->paraOperation(SceneOperation::Delete, 3));
         EXPECT_FALSE(dev->scenePresence().at(3));
         if (c.expected < 0) {
             idle(150);
@@ -106,7 +106,7 @@ TEST_F(Fixture8x12, DeletingAnotherPositionOnlyClearsItsPresence)
     amp->setDefaultScene(2);
     start();
     const size_t mark = amp->requestLog().size();
-    ASSERT_TRUE(dev->paraOperation(2, 6));
+    ASSERT_TRUE(dev->paraOperation(SceneOperation::Delete, 6));
     idle(150);
     EXPECT_EQ(requestCodes(mark), (QList<quint32>{CmdDeleteScene}));
     EXPECT_EQ(dev->scenePresence(),

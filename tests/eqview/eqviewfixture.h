@@ -1,15 +1,15 @@
 #pragma once
 
-#include "ui/uifixture.h"
+#include "common/uifixture.h"
 
 #include "eq/eqcurve.h"
 #include "eq/eqplotgeometry.h"
 #include "model/outputchannel.h"
-#include "ui/eqconfigpanel.h"
-#include "ui/eqslider.h"
-#include "ui/eqwavecontroler.h"
-#include "ui/eqwin.h"
-#include "ui/waveswitchbox.h"
+#include "ui/eq/eqconfigpanel.h"
+#include "ui/eq/eqslider.h"
+#include "ui/eq/eqwavecontroler.h"
+#include "ui/eq/eqwin.h"
+#include "ui/eq/waveswitchbox.h"
 #include "usb/cmdcode.h"
 
 #include <QApplication>

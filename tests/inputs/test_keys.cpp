@@ -3,7 +3,7 @@
 // later alone.
 #include "inputsfixture.h"
 
-#include "ui/newkeycontrol.h"
+#include "ui/shell/newkeycontrol.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -2,7 +2,7 @@
 // all against what the stand-in amplifier keeps.
 #include "inputsfixture.h"
 
-#include "ui/frequencyconfigbox.h"
+#include "ui/outputs/frequencyconfigbox.h"
 
 #include <QButtonGroup>
 

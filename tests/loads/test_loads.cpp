@@ -1,6 +1,6 @@
 // A background load that fails is reported, closes its progress notice, keeps the editing
 // surface off and the indicator at "disconnected", and File > Reload tries again.
-#include "ui/uifixture.h"
+#include "common/uifixture.h"
 
 #include "core/timing.h"
 #include "usb/cmdcode.h"

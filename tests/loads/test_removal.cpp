@@ -124,35 +124,3 @@ TEST_F(SilentBusTest, ReadErrorsOfAnAmplifierThatStillEnumeratesCloseNothing)
     QTest::qWait(Timing::ms(1000));
     EXPECT_TRUE(dev16->isOpen());
 }
-
-TEST_F(SilentBusTest, PollingAnnouncesOnlyNewArrivals)
-{
-    // The amplifier is present when polling starts: the device objects open it themselves.
-    QSignalSpy arrived(watcher.get(), &HidWatcher::i16o16DevConnected);
-    watcher->setPolling(true);
-    EXPECT_TRUE(watcher->polling());
-    QTest::qWait(Timing::ms(3000));
-    EXPECT_EQ(arrived.count(), 0);
-
-    amp.unplug();
-    QTest::qWait(Timing::ms(5000));
-    amp.plug();
-    ASSERT_TRUE(TestEnv::waitFor([&] { return arrived.count() == 1; }, 5000));
-    QTest::qWait(Timing::ms(3000));
-    EXPECT_EQ(arrived.count(), 1);
-    watcher->setPolling(false);
-    EXPECT_FALSE(watcher->polling());
-}
-
-TEST(HidWatcherSources, PollsOnlyWithoutAMonitorOrABackendThatReportsArrivals)
-{
-    StandinBackend backend;
-    HidBackend::install(&backend);
-    {
-        HidWatcher watcher(0x2018);
-        EXPECT_FALSE(watcher.polling());   // the stand-in reports arrivals itself
-    }
-    HidBackend::install(nullptr);
-    HidWatcher plain(0x2018);
-    EXPECT_EQ(plain.polling(), !plain.monitoring());
-}

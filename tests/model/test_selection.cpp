@@ -188,3 +188,22 @@ TEST(ModelPercent, MapsPercentToDbAndBack)
         EXPECT_EQ(DataManager::dbToPercent(c.db), c.percent);
     }
 }
+
+TEST_F(ModelTest, OnlyOneOfTheManagersOwnChannelsCanBeSelected)
+{
+    build(false, false);
+    dm->selectChannel(4);
+    ASSERT_EQ(dm->selectedChannel(), dm->channel(4));
+    QSignalSpy changed(dm.get(), &DataManager::selectedChannelChanged);
+
+    OutputChannel stranger(4, nullptr);   // same id, not the manager's
+    dm->setSelectedChannel(&stranger);
+    dm->setSelectedChannel(nullptr);
+    EXPECT_EQ(dm->selectedChannel(), dm->channel(4));
+    EXPECT_EQ(dm->eqChannels(), QList<OutputChannel*>{dm->channel(4)});
+    EXPECT_EQ(changed.count(), 0);
+
+    dm->setSelectedChannel(dm->channel(7));
+    EXPECT_EQ(dm->selectedChannel(), dm->channel(7));
+    EXPECT_EQ(changed.count(), 1);
+}

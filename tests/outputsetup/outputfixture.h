@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/uifixture.h"
+#include "common/uifixture.h"
 
 #include "model/outputchannel.h"
 

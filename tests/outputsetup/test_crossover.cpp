@@ -1,7 +1,7 @@
 #include "outputfixture.h"
 
-#include "ui/crossoverbox.h"
-#include "ui/frequencyconfigbox.h"
+#include "ui/outputs/crossoverbox.h"
+#include "ui/outputs/frequencyconfigbox.h"
 #include "widgets/combobox.h"
 #include "widgets/doublespinbox.h"
 #include "widgets/knob.h"

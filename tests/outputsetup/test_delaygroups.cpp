@@ -1,7 +1,7 @@
 #include "outputfixture.h"
 
-#include "ui/delaygrouppage.h"
-#include "ui/gainconfigpanel.h"
+#include "ui/outputs/delaygrouppage.h"
+#include "ui/outputs/gainconfigpanel.h"
 #include "widgets/doublespinbox.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "outputfixture.h"
 
-#include "ui/delayunit.h"
-#include "ui/gainconfigpanel.h"
-#include "ui/volumebox.h"
+#include "ui/outputs/delayunit.h"
+#include "ui/outputs/gainconfigpanel.h"
+#include "ui/outputs/volumebox.h"
 #include "usb/cmdcode.h"
 #include "widgets/doublespinbox.h"
 #include "widgets/linkswitcher.h"

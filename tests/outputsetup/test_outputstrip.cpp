@@ -1,8 +1,8 @@
 #include "outputfixture.h"
 
-#include "ui/crossoverbox.h"
-#include "ui/gainconfigpanel.h"
-#include "ui/outputconfigpanel.h"
+#include "ui/outputs/crossoverbox.h"
+#include "ui/outputs/gainconfigpanel.h"
+#include "ui/outputs/outputconfigpanel.h"
 #include "widgets/doublespinbox.h"
 #include "usb/cmdcode.h"
 #include "widgets/dialog.h"

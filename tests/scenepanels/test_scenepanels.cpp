@@ -1,10 +1,10 @@
 #include "scenes/scenefixture.h"
 
 #include "core/flowguard.h"
-#include "ui/readwriteoptionbox.h"
-#include "ui/scenefileselctor.h"
-#include "ui/sceneposbutton.h"
-#include "ui/sceneselector.h"
+#include "ui/scenes/readwriteoptionbox.h"
+#include "ui/scenes/scenefileselctor.h"
+#include "ui/scenes/sceneposbutton.h"
+#include "ui/scenes/sceneselector.h"
 #include "widgets/combobox.h"
 
 #include <QButtonGroup>

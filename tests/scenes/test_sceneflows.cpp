@@ -2,7 +2,7 @@
 
 #include "core/flowguard.h"
 #include "core/qeventwaiter.h"
-#include "ui/scenefileselctor.h"
+#include "ui/scenes/scenefileselctor.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "scenes/scenefixture.h"
 
 #include "core/timing.h"
-#include "ui/scenefileselctor.h"
+#include "ui/scenes/scenefileselctor.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -101,3 +101,46 @@ TEST_F(Lane, ChunkedWriteThroughTheReader)
     EXPECT_EQ(progress.last()[1].toInt(), size / 4);
     EXPECT_LT(progress.size(), 100);
 }
+
+// The reader's lane under the faults a real load meets: duplicated, late and damaged
+// replies, a last chunk filled past the end, and a second caller waiting inside the load's
+// own wait.
+TEST_F(Lane, RepeatedLateAndOverfullRepliesStillLoadTheImage)
+{
+    amp.addFault({StandinFault::Duplicate, CmdReadParams, 50, 1, 0});
+    amp.addFault({StandinFault::Late, CmdReadParams, 150, 1, 40000});  // 40 ms: after the resend
+    amp.addFault({StandinFault::Damage, CmdReadParams, 250, 1, 0});
+    // The last chunk (9 words left) is answered with 10; the late chunk and the damaged one
+    // each made one reply more before it.
+    amp.addFault({StandinFault::BadCount, CmdReadParams, 415, 1, 10});
+    QSignalSpy timeouts(&engine, &DataTransfer::reloadTimeOut);
+    QByteArray buf(kImage + 8, '\x5a');
+    ASSERT_TRUE(engine.readBlock(CmdReadParams, kImage, buf.data(), true, 1000));
+    EXPECT_EQ(buf.left(kImage), amp.image());
+    EXPECT_EQ(buf.mid(kImage), QByteArray(8, '\x5a'));
+    EXPECT_EQ(timeouts.count(), 0);
+    EXPECT_EQ(amp.pendingFaults(), 0);
+    // The duplicate and the late original were not taken for progress: one extra send for
+    // the late chunk, one for the damaged one.
+    EXPECT_EQ(amp.requestCount(CmdReadParams), 416);
+    EXPECT_EQ(engine.pendingCount(), 0);
+}
+
+TEST_F(Lane, AWaitInsideTheLoadsWaitEndsOnItsOwn)
+{
+    amp.setLatencyUs(300);
+    bool inner = false;
+    bool innerDone = false;
+    QTimer::singleShot(5, qApp, [&] {
+        const quint32 rec[6] = {1, 0, 0, 0, 0, 0};
+        inner = engine.writeCmd(CmdOutputChannel, rec, 24, false, 1000);
+        innerDone = true;
+    });
+    QByteArray buf(kImage, '\0');
+    ASSERT_TRUE(engine.readBlock(CmdReadParams, kImage, buf.data(), true, 100000));
+    ASSERT_TRUE(TestEnv::waitFor([&] { return innerDone; }));
+    EXPECT_TRUE(inner);
+    EXPECT_EQ(buf, amp.image());
+    EXPECT_EQ(amp.requestCount(CmdOutputChannel), 1);
+    EXPECT_EQ(engine.pendingCount(), 0);
+}

@@ -44,6 +44,9 @@ int FakeLink::read(unsigned char* data, std::size_t length, int ms)
         std::atomic<int>& n;
         ~Leave() { --n; }
     } leave{readsInFlight};
+    for (int n = failReads.load(); n > 0; n = failReads.load())
+        if (failReads.compare_exchange_weak(n, n - 1))
+            return -1;
     std::unique_lock<std::mutex> lock(m_mutex);
     m_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_closed || m_unplugged || !m_in.empty(); });
     if (m_closed || m_unplugged)

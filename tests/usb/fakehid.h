@@ -30,6 +30,7 @@ public:
     std::atomic<int> writes{0};
     std::atomic<int> readsStarted{0};   // read() calls entered
     std::atomic<int> readsInFlight{0};  // read() calls entered and not yet returned
+    std::atomic<int> failReads{0};      // the next this many read() calls fail (-1) at once
 
 private:
     mutable std::mutex m_mutex;

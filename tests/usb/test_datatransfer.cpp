@@ -1,8 +1,10 @@
 #include "common/testenv.h"
 #include "scriptedpeer.h"
+#include "core/timing.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -176,7 +178,6 @@ TEST_F(Engine, UntrustedChunkRepliesCountAsDamaged)
     const Case cases[] = {
         {"zero words", false, [](const UCharBuffer& pk) { return replyPacket(CmdReadScene, {Packet::word(pk, 4), 0}); }},
         {"more than a chunk", false, [](const UCharBuffer& pk) { return replyPacket(CmdReadScene, {Packet::word(pk, 4), 11}); }},
-        {"beyond the total", false, [](const UCharBuffer& pk) { return replyPacket(CmdReadScene, {Packet::word(pk, 4), 7}); }},
         {"huge count", false, [&](const UCharBuffer& pk) { return replyPacket(CmdReadScene, {Packet::word(pk, 4), big}); }},
         {"wrong offset", false, [](const UCharBuffer&) { return replyPacket(CmdReadScene, {3, 5}); }},
         {"bad checksum", false, [](const UCharBuffer& pk) { return damaged(replyPacket(CmdReadScene, {Packet::word(pk, 4), 5})); }},
@@ -194,6 +195,106 @@ TEST_F(Engine, UntrustedChunkRepliesCountAsDamaged)
         EXPECT_EQ(buf.mid(20), QByteArray(8, '\x77')) << c.name;
         EXPECT_EQ(engine.pendingCount(), 0) << c.name;
     }
+}
+
+TEST_F(Engine, ReadReplyFillingItsChunkPastTheEndStoresWhatRemainsAndEnds)
+{
+    // An amplifier that answers every read with a full chunk of ten words: the last chunk
+    // of 13 words holds 3 that belong to the transfer; only those are stored, nothing
+    // behind the caller's buffer is touched, and the read completes.
+    const QByteArray image = pattern(80);
+    peer.script = [&](const UCharBuffer& pk, int) {
+        const quint32 off = Packet::word(pk, 4);
+        QList<quint32> w{off, 10};
+        for (quint32 i = 0; i < 10; ++i)
+            w << Packet::word(image, static_cast<int>(off + i));
+        return QList<UCharBuffer>{replyPacket(CmdReadScene, w)};
+    };
+    QByteArray buf(52 + 8, '\x77');
+    ASSERT_TRUE(engine.readBlock(CmdReadScene, 52, buf.data(), true, 100000));
+    EXPECT_EQ(buf.left(52), image.left(52));
+    EXPECT_EQ(buf.mid(52), QByteArray(8, '\x77'));
+    EXPECT_EQ(peer.sent.size(), 2);
+    EXPECT_EQ(engine.pendingCount(), 0);
+
+    // Without a waiting caller the data comes through dataRecieved, cut to the length asked.
+    QSignalSpy data(&engine, &DataTransfer::dataRecieved);
+    ASSERT_TRUE(engine.readBlock(CmdReadScene, 50, nullptr, true, 100000));
+    ASSERT_TRUE(TestEnv::waitFor([&] { return data.count() == 1; }));
+    EXPECT_EQ(data[0][1].value<UCharBuffer>(), image.left(50));
+}
+
+// Acknowledgements carry only the command code. The first send of A is answered late,
+// after A's resend; the resend's answer completes A; B (same code) is sent next and its
+// packet is lost; then A's late answer arrives. It must not complete B: B is sent again
+// and completes only with an answer that cannot be one of A's.
+TEST_F(Engine, LateAcknowledgementOfAResentCommandDoesNotCompleteTheNextOne)
+{
+    int sends = 0;
+    QList<QByteArray> applied;  // payloads the amplifier received
+    peer.script = [&](const UCharBuffer& pk, int) -> QList<UCharBuffer> {
+        const int n = sends++;
+        const UCharBuffer ack = replyPacket(CmdOutputChannel, {});
+        if (n == 0) {  // A, first send: answered after the resend went out
+            applied << pk.mid(16, 24);
+            later(15, [this, ack] { engine.doDataRecieved(ack, false, 0x0103); });
+            return {};
+        }
+        if (n == 2)  // B, first send: lost on the way
+            return {};
+        applied << pk.mid(16, 24);
+        return {ack};
+    };
+    const quint32 a[6] = {1, 0, 0, 0, 0, 0};
+    const quint32 b[6] = {1, 7, 0, 0, 0, 0};
+    QSignalSpy ambiguous(&engine, &DataTransfer::ambiguousAck);
+    ASSERT_TRUE(engine.writeCmd(CmdOutputChannel, a, 24, false, 1000));  // resent after 10 ms
+    ASSERT_EQ(sends, 2);
+    ASSERT_TRUE(engine.writeCmd(CmdOutputChannel, b, 24, false, 1000));
+    // B reached the amplifier: it was sent again rather than completed by A's answer.
+    ASSERT_FALSE(applied.isEmpty());
+    EXPECT_EQ(Packet::word(applied.last(), 1), 7u);
+    EXPECT_GE(sends, 4);
+    EXPECT_EQ(ambiguous.count(), 1);
+    EXPECT_EQ(engine.pendingCount(), 0);
+}
+
+TEST_F(Engine, AcknowledgementsOfEarlierSendsAreOnlySuspectForAWhile)
+{
+    // A command that was sent three times without any answer leaves three sends that may
+    // still be answered. A late answer to one of them is accounted for while nothing is
+    // pending; once the window of three resend times has passed, the next command of the
+    // same code is credited at its first answer.
+    peer.script = [](const UCharBuffer&, int) { return QList<UCharBuffer>{}; };
+    const quint32 rec[6] = {2, 0, 0, 0, 0, 0};
+    EXPECT_FALSE(engine.writeCmd(CmdOutputChannel, rec, 24, false, 1000));
+    EXPECT_EQ(peer.sent.size(), 3);
+    QTest::qWait(Timing::ms(3000) + 20);
+    peer.sent.clear();
+    peer.script = [](const UCharBuffer&, int) { return QList<UCharBuffer>{replyPacket(CmdOutputChannel, {})}; };
+    QSignalSpy ambiguous(&engine, &DataTransfer::ambiguousAck);
+    EXPECT_TRUE(engine.writeCmd(CmdOutputChannel, rec, 24, false, 1000));
+    EXPECT_EQ(peer.sent.size(), 1);
+    EXPECT_EQ(ambiguous.count(), 0);
+
+    // Within the window: each answer that may be an earlier send's costs one more send.
+    peer.script = [](const UCharBuffer&, int) { return QList<UCharBuffer>{}; };
+    EXPECT_FALSE(engine.writeCmd(CmdOutputChannel, rec, 24, false, 1000));
+    peer.sent.clear();
+    peer.script = [](const UCharBuffer&, int) { return QList<UCharBuffer>{replyPacket(CmdOutputChannel, {})}; };
+    EXPECT_TRUE(engine.writeCmd(CmdOutputChannel, rec, 24, false, 100000));
+    EXPECT_EQ(peer.sent.size(), 4);
+    EXPECT_EQ(ambiguous.count(), 3);
+
+    // A stray answer while nothing of its code is pending settles one of them.
+    peer.script = [](const UCharBuffer&, int) { return QList<UCharBuffer>{}; };
+    EXPECT_FALSE(engine.writeCmd(CmdOutputChannel, rec, 24, false, 1000));
+    for (int i = 0; i < 3; ++i)
+        engine.doDataRecieved(replyPacket(CmdOutputChannel, {}), false, 0x0103);
+    peer.sent.clear();
+    peer.script = [](const UCharBuffer&, int) { return QList<UCharBuffer>{replyPacket(CmdOutputChannel, {})}; };
+    EXPECT_TRUE(engine.writeCmd(CmdOutputChannel, rec, 24, false, 100000));
+    EXPECT_EQ(peer.sent.size(), 1);
 }
 
 TEST_F(Engine, AlternativeReplyCodeCompletesTheRequest)

@@ -168,3 +168,82 @@ TEST_F(Threads, EngineStopsItsThreadsPromptly)
     EXPECT_EQ(backend.link->readsStarted, started);
     EXPECT_TRUE(dev->isOpen());  // the device object still owns it
 }
+
+TEST_F(Threads, OneWriteAtATimePerHandle)
+{
+    // The reader (next chunk) and the writer (queued command) may write the same handle at
+    // the same moment; the handle lets only one write through at a time.
+    std::atomic<int> inside{0};
+    std::atomic<int> overlaps{0};
+    backend.link->onWrite = [&](FakeLink&, const QByteArray&) {
+        if (++inside > 1)
+            ++overlaps;
+        QThread::usleep(50);
+        --inside;
+    };
+    const UCharBuffer report(65, '\0');
+    auto hammer = [&] {
+        for (int i = 0; i < 200; ++i)
+            EXPECT_EQ(dev->write(report), 65);
+    };
+    std::unique_ptr<QThread> a(QThread::create(hammer));
+    std::unique_ptr<QThread> b(QThread::create(hammer));
+    a->start();
+    b->start();
+    ASSERT_TRUE(a->wait(10000));
+    ASSERT_TRUE(b->wait(10000));
+    EXPECT_EQ(backend.link->writes, 400);
+    EXPECT_EQ(overlaps, 0);
+}
+
+TEST_F(Threads, ASingleReadErrorIsRetriedARunOfThemEndsTheWaits)
+{
+    // A read interrupted once (hidapi gives -1 when a signal breaks its poll) must not
+    // fail what is pending: the reply read next still completes it.
+    DataTransfer engine;
+    QSignalSpy failing(&engine, &DataTransfer::readFailing);
+    engine.setDevice(dev);
+    backend.link->onWrite = [](FakeLink& l, const QByteArray&) {
+        l.failReads = 1;
+        l.push(replyPacket(CmdReadDevInfo, {0x01000000u}));
+    };
+    char buf[28] = {};
+    ASSERT_TRUE(engine.readBlock(CmdReadDevInfo, 28, buf, false, 100000));
+    EXPECT_EQ(buf[3], '\x01');
+    EXPECT_EQ(backend.link->writes, 1);
+    ASSERT_GE(failing.count(), 1);
+    EXPECT_EQ(engine.consecutiveReadErrors(), 0);  // the packet after it cleared the run
+
+    // Reads that keep failing are a lost device: the wait ends long before its time-out.
+    backend.link->onWrite = [](FakeLink& l, const QByteArray&) { l.failReads = 1000000; };
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(engine.readBlock(CmdReadDevInfo, 28, buf, false, 100000));
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_EQ(engine.pendingCount(), 0);
+    backend.link->failReads = 0;
+}
+
+TEST_F(Threads, ReadErrorsCountOnlyForTheHandleTheyCameFrom)
+{
+    DataTransfer engine;
+    engine.setDevice(dev);
+    auto* reader = engine.findChild<DataReader*>();
+    ASSERT_NE(reader, nullptr);
+    const quint64 previous = reader->generation();
+    engine.setDevice(HidDevicePtr());
+    engine.setDevice(dev);  // a handle given anew
+    ASSERT_NE(reader->generation(), previous);
+    ASSERT_TRUE(engine.readBlock(CmdReadDevInfo, 28, nullptr, false, -1));  // pending, nobody waits
+
+    // The last failing reads of the handle before: they say nothing about this one.
+    for (int i = 0; i < 2 * DataTransfer::kReadErrorsLost; ++i)
+        emit reader->readError(previous);
+    EXPECT_EQ(engine.consecutiveReadErrors(), 0);
+    EXPECT_EQ(engine.pendingCount(), 1);
+
+    for (int i = 0; i < DataTransfer::kReadErrorsLost; ++i)
+        emit reader->readError(reader->generation());
+    EXPECT_EQ(engine.consecutiveReadErrors(), DataTransfer::kReadErrorsLost);
+    EXPECT_EQ(engine.pendingCount(), 0);
+}

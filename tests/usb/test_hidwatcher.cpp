@@ -1,6 +1,10 @@
 #include "common/testenv.h"
 #include "fakehid.h"
 #include "usb/hidwatcher.h"
+#include "usb/hiddevice.h"
+#include "core/timing.h"
+#include "standin/standinamp.h"
+#include "standin/standinbackend.h"
 
 #include <QSignalSpy>
 #include <QThread>
@@ -102,4 +106,35 @@ TEST(HidWatcher, NoticesAfterTheWatcherIsGoneAreDropped)
     backend.announce(true, 0x2018, 0x0103);  // callback was removed
     EXPECT_FALSE(backend.hasCallback());
     QCoreApplication::processEvents();  // the queued notice died with its watcher
+}
+
+// Notices may never come although a monitor or a backend that reports arrivals exists
+// (containers, sandboxed desktops): the watcher also asks for the present devices, and
+// while no amplifier is open it announces every one it finds.
+TEST(HidWatcher, LooksForAmplifiersWhateverOtherSourcesExistButOnlyWhileNoneIsOpen)
+{
+    StandinAmp amp;
+    StandinBackend backend;
+    backend.addAmp(&amp);
+    HidBackend::install(&backend);
+    {
+        HidWatcher watcher(0x2018);
+        EXPECT_TRUE(watcher.polling());  // although the stand-in reports arrivals itself
+        QSignalSpy arrived(&watcher, &HidWatcher::i16o16DevConnected);
+        QSignalSpy arrived8(&watcher, &HidWatcher::i8o12DevConnected);
+        ASSERT_TRUE(TestEnv::waitFor([&] { return arrived.count() >= 2; }, 5000));
+        EXPECT_EQ(arrived8.count(), 0);
+
+        HidDevicePtr dev(new HidDevice);
+        ASSERT_TRUE(dev->open(0x2018, {0x0103}));
+        const int announced = int(arrived.count());
+        TestEnv::waitFor([] { return false; }, Timing::ms(5000));
+        EXPECT_EQ(arrived.count(), announced);
+        dev.reset();
+        EXPECT_TRUE(TestEnv::waitFor([&] { return arrived.count() > announced; }, 5000));
+    }
+    HidBackend::install(nullptr);
+    backend.removeAmp(&amp);
+    HidWatcher plain(0x2018);
+    EXPECT_TRUE(plain.polling());
 }

@@ -1,6 +1,6 @@
 #include "widgetsfixture.h"
 
-#include "ui/aboutdialog.h"
+#include "ui/shell/aboutdialog.h"
 #include "widgets/dialog.h"
 
 #include "common/testenv.h"

@@ -1,5 +1,5 @@
 #include "qtprint.h"
-#include "ui/startpanel.h"
+#include "ui/shell/startpanel.h"
 
 #include <QImageReader>
 #include <gtest/gtest.h>

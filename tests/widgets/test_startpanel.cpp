@@ -1,6 +1,6 @@
 #include "widgetsfixture.h"
 
-#include "ui/startpanel.h"
+#include "ui/shell/startpanel.h"
 
 #include "common/testenv.h"
 

@@ -1,0 +1,554 @@
+#include "ui/eq/eqwin.h"
+
+#include "device/devmanager.h"
+#include "eq/eqcurve.h"
+#include "eq/eqplotgeometry.h"
+#include "model/datamanager.h"
+#include "model/outputchannel.h"
+#include "model/outputchannelbands.h"
+#include "widgets/appmetrics.h"
+
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOption>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+std::function<qint64()>& dragClock()
+{
+    static std::function<qint64()> clock;
+    return clock;
+}
+
+qint64 nowMs()
+{
+    if (dragClock())
+        return dragClock()();
+    static QElapsedTimer steady;
+    if (!steady.isValid())
+        steady.start();
+    return steady.elapsed();
+}
+
+// Time of the previous drag step, shared by every curve.
+qint64 g_lastDragMs = -1;
+
+// One whole wheel notch, in eighths of a degree.
+constexpr int kNotch = 120;
+
+} // namespace
+
+QColor eqwin::channelColor(int index)
+{
+    static const QList<QColor> colors{
+        QColor(66, 117, 191),  QColor(160, 217, 246), QColor(0, 155, 76),   QColor(172, 206, 34),
+        QColor(240, 133, 25),  QColor(245, 177, 147), QColor(228, 0, 130),  QColor(213, 153, 97),
+        QColor(232, 59, 39),   QColor(254, 225, 54),  QColor(98, 189, 234), QColor(194, 121, 180),
+        QColor(100, 100, 20),  QColor(255, 70, 70),   QColor(255, 0, 255),  QColor(150, 100, 60)};
+    if (index < 0 || index >= colors.size())
+        return QColor();
+    return colors.at(index);
+}
+
+void eqwin::setDragClock(std::function<qint64()> clock)
+{
+    dragClock() = std::move(clock);
+    g_lastDragMs = -1;
+}
+
+eqwin::eqwin(QWidget* parent)
+    : QWidget(parent)
+    , m_dm(DataManager::instance())
+    , m_geometry(&EQPlotGeometry::instance())
+{
+    setAttribute(Qt::WA_StyledBackground, true);
+    setMouseTracking(true);
+
+    // The curves read their bands live through the output channels. Binding the crossover
+    // slots puts their handles on the -3 dB point (on the EQ channel list of this moment).
+    // One curve for every possible output: a device with fewer outputs only leaves the last
+    // ones unpainted, and a later device with more finds its curves ready.
+    for (int i = 0; i < DataManager::kChannelCount; ++i) {
+        OutputChannel* chn = m_dm ? m_dm->channel(i) : nullptr;
+        m_sources.push_back(std::make_unique<OutputChannelBands>(chn));
+        auto curve = std::make_unique<EQCurve>(i, m_sources.back().get(), m_geometry);
+        curve->setColor(channelColor(i).rgba());
+        curve->recomputeAll();
+        curve->setSelectedBand(-1);
+        curve->setCurrent(false);
+        curve->setVisible(false);
+        m_curves.push_back(std::move(curve));
+    }
+    OutputChannelBands::bindCrossoverSlots(m_dm);
+    if (!m_curves.empty()) {
+        m_current = m_curves.front().get();
+        m_current->setCurrent(true);
+    }
+
+    if (m_dm) {
+        connect(m_dm, &DataManager::selectedChannelChanged, this, &eqwin::doSelectedChannelChanged);
+        connect(m_dm, &DataManager::eqParamChanged, this, &eqwin::doEqParamChanged);
+        connect(m_dm, &DataManager::dspParamLoaded, this, &eqwin::allCurveInit);
+        // A copied or bypassed output: its whole curve. A new link group: the curves of its
+        // outputs are drawn from the values they hold now.
+        connect(m_dm, &DataManager::chnEQChanged, this, [this](int id) {
+            if (EQCurve* c = curve(id)) {
+                c->markAllDirty();
+                update();
+            }
+        });
+        connect(m_dm, &DataManager::eqChannelChanged, this, &eqwin::syncDisplay);
+        // The dotted look of an output that is off follows its on flag.
+        connect(m_dm, &DataManager::outputEnableChanged, this, qOverload<>(&QWidget::update));
+    }
+}
+
+eqwin::~eqwin() = default;
+
+int eqwin::outputCount() const
+{
+    DevManager* manager = DevManager::existingInstance();
+    const int n = manager ? manager->outputCount() : DataManager::kChannelCount;
+    return std::clamp(n, 0, DataManager::kChannelCount);
+}
+
+EQCurve* eqwin::curve(int index) const
+{
+    return index >= 0 && index < int(m_curves.size()) ? m_curves[index].get() : nullptr;
+}
+
+QPointF eqwin::handlePos(int slot) const
+{
+    if (!m_current || slot < 0 || slot >= EQSlot::Count)
+        return {};
+    const QPointF h = m_current->filter(slot).handle();
+    return QPointF(m_geometry->originX + h.x(), m_geometry->originY - h.y());
+}
+
+// ---- slots ------------------------------------------------------------------------------------
+
+void eqwin::doChnSelected(int ci)
+{
+    const int n = std::min(outputCount(), int(m_curves.size()));
+    for (int i = 0; i < n; ++i) {
+        m_curves[i]->setCurrent(i == ci);
+        m_curves[i]->setSelectedBand(-1);
+    }
+    m_selectedBand = -1;
+    m_currentChannel = ci;
+    if (EQCurve* c = curve(ci)) {
+        m_current = c;
+        m_current->recomputeAll();
+    }
+    update();
+}
+
+void eqwin::doSelectedChannelChanged(OutputChannel* pChn)
+{
+    if (pChn)
+        doChnSelected(pChn->id());
+}
+
+void eqwin::doEqParamChanged()
+{
+    if (!m_current || !m_dm)
+        return;
+    if (m_selectedBand == -1) {
+        syncDisplay();
+        return;
+    }
+    for (OutputChannel* c : m_dm->eqChannels()) {
+        if (EQCurve* cv = curve(c->id()))
+            cv->markBandDirty(m_selectedBand);
+    }
+}
+
+void eqwin::syncDisplay()
+{
+    if (m_dm) {
+        for (OutputChannel* c : m_dm->eqChannels()) {
+            if (EQCurve* cv = curve(c->id()))
+                cv->markAllDirty();
+        }
+    }
+    update();
+}
+
+void eqwin::allCurveInit()
+{
+    for (auto& c : m_curves)
+        c->markAllDirty();
+    update();
+}
+
+void eqwin::setVisibleCurve(QList<bool> curves)
+{
+    const int n = std::min(int(curves.size()), int(m_curves.size()));
+    for (int i = 0; i < n; ++i)
+        m_curves[i]->setVisible(curves.at(i));
+    update();
+}
+
+// ---- geometry and painting --------------------------------------------------------------------
+
+void eqwin::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const float w = float(width());
+    const float h = float(height());
+    m_geometry->plotHeight = h * 0.8f;
+    m_geometry->originY = (h - m_geometry->plotHeight) * 0.5f + m_geometry->plotHeight * 0.42857143f;
+    m_geometry->originX = w * 0.04f;
+    m_geometry->plotWidth = w - 2.0f * m_geometry->originX;
+    m_geometry->pxPer5dB = m_geometry->plotHeight / 7.0f;
+    const int n = std::min(outputCount(), int(m_curves.size()));
+    for (int i = 0; i < n; ++i)
+        m_curves[i]->resize();
+    update();
+}
+
+void eqwin::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange
+        || event->type() == QEvent::FontChange)
+        m_scaleKey.clear();
+    QWidget::changeEvent(event);
+}
+
+void eqwin::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event);
+    QPainter painter(this);
+    if (m_geometry->plotWidth <= 0.0f || m_geometry->pxPer5dB <= 0.0f) {
+        QStyleOption opt;
+        opt.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &opt, &painter, this);
+        return;
+    }
+
+    // The background and the scales depend only on the size, the look and the window
+    // ratios: drawn once into an opaque image, then copied on every paint.
+    const qreal dpr = devicePixelRatioF();
+    const QString key = QStringLiteral("%1x%2@%3/%4/%5/%6/%7")
+                            .arg(width()).arg(height()).arg(dpr)
+                            .arg(AppMetrics::ratioX()).arg(AppMetrics::ratioMin())
+                            .arg(AppMetrics::applicationFont().family(), styleSheet());
+    if (key != m_scaleKey) {
+        m_scaleLayer = QImage(size() * dpr, QImage::Format_RGB32);
+        m_scaleLayer.setDevicePixelRatio(dpr);
+        m_scaleLayer.fill(palette().color(QPalette::Window));
+        QPainter layer(&m_scaleLayer);
+        QStyleOption opt;
+        opt.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &opt, &layer, this);
+        layer.translate(m_geometry->originX, m_geometry->originY);
+        paintScales(layer);
+        m_scaleKey = key;
+    }
+    painter.drawImage(0, 0, m_scaleLayer);
+    painter.translate(m_geometry->originX, m_geometry->originY);
+
+    QFont font = AppMetrics::applicationFont();
+    font.setPixelSize(8);
+    painter.setFont(font);
+    const int n = std::min(outputCount(), int(m_curves.size()));
+    if (m_current && m_current->isVisible() && m_current->channelId() < n)
+        paintCurve(painter, *m_current);
+    for (int i = 0; i < n; ++i) {
+        EQCurve& c = *m_curves[i];
+        if (&c != m_current && c.isVisible())
+            paintCurve(painter, c);
+    }
+}
+
+void eqwin::paintScales(QPainter& painter) const
+{
+    const float p = m_geometry->pxPer5dB;
+    painter.setFont(AppMetrics::font(8));
+    QPen pen(QColor(255, 255, 255), 1, Qt::SolidLine, Qt::SquareCap);
+    painter.setPen(pen);
+
+    const qreal rx = AppMetrics::ratioX();
+    for (int i = 0; i <= 7; ++i) {
+        const qreal y = qreal(p) * (i - 3);
+        if (i == 7) {
+            painter.drawLine(QPointF(0, y), QPointF(m_geometry->plotWidth, y));
+            painter.drawLine(QPointF(-3, -3 * p), QPointF(-3, y));
+        }
+        painter.drawLine(QPointF(-3, y), QPointF(-13, y));
+        if (i < 7) {
+            for (int k = 1; k <= 4; ++k) {
+                const qreal ty = y + qreal(p) * k / 5.0;
+                painter.drawLine(QPointF(-3, ty), QPointF(-7, ty));
+            }
+        }
+        const QRectF box(QPointF(-35 * rx, y - p / 5.0), QPointF(-15 * rx, y + p / 5.0));
+        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter,
+                         QString::number(15 - 5 * i) + QStringLiteral("dB"));
+    }
+
+    const qreal bottom = 4.0 * p;
+    for (int f : DataManager::geqFrequencies()) {
+        const qreal x = m_geometry->freqToX(float(f));
+        painter.drawLine(QPointF(x, bottom), QPointF(x, bottom + 4));
+        painter.drawText(QRectF(x - 60, bottom + 8, 120, 12), Qt::AlignCenter, QString::number(f, 'g', 6));
+    }
+}
+
+void eqwin::paintCurve(QPainter& painter, EQCurve& curve)
+{
+    curve.recomputeDirty();
+    const QColor color = QColor::fromRgba(curve.color());
+    const bool on = m_dm ? m_dm->isOutputEnabled(curve.channelId()) : true;
+    // The selected output's curve is three pixels wide. A stroke that wide makes the
+    // painter work out and fill an outline of the whole curve, several times the cost of
+    // thin lines; five one-pixel lines, the centre one and one shifted a pixel to each
+    // side, cover the same band and look the same. The dots of an output that is off keep
+    // the proportions of a dotted line of that width.
+    const bool thick = curve.isCurrent();
+    QPen pen(color, 1, Qt::SolidLine);
+    if (!on) {
+        if (thick)
+            pen.setDashPattern({3.0, 6.0});
+        else
+            pen.setStyle(Qt::DotLine);
+    }
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    static const QPoint kThickOffsets[] = {QPoint(0, 0), QPoint(0, -1), QPoint(0, 1), QPoint(-1, 0), QPoint(1, 0)};
+    const int passes = thick ? 5 : 1;
+
+    // Plot y points up; the painter's y points down: each point is mirrored.
+    const QList<QPoint>& total = curve.total();
+    const int floorY = int(m_geometry->dbToY(-20.0f));
+    QList<QPoint> run;
+    run.reserve(total.size());
+    auto flush = [&] {
+        for (int k = 0; k < passes && !run.isEmpty(); ++k) {
+            const QPoint shift = kThickOffsets[k];
+            painter.translate(shift);
+            if (run.size() > 1)
+                painter.drawPolyline(run.constData(), int(run.size()));
+            else
+                painter.drawPoint(run.front());
+            painter.translate(-shift);
+        }
+        run.clear();
+    };
+    for (const QPoint& pt : total) {
+        if (pt.y() <= floorY) {
+            flush();
+            continue;
+        }
+        const QPoint p(pt.x(), -pt.y());
+        // A point on the line through the two before it only lengthens the last segment:
+        // the stroke is the same without it, and the stroker has fewer joins to work out.
+        const qsizetype k = run.size();
+        if (k >= 2) {
+            const QPoint a = run.at(k - 2);
+            const QPoint b = run.at(k - 1);
+            const qint64 cross = qint64(b.x() - a.x()) * (p.y() - b.y()) - qint64(b.y() - a.y()) * (p.x() - b.x());
+            const qint64 dot = qint64(b.x() - a.x()) * (p.x() - b.x()) + qint64(b.y() - a.y()) * (p.y() - b.y());
+            if (cross == 0 && dot > 0) {
+                run[k - 1] = p;
+                continue;
+            }
+        }
+        run.append(p);
+    }
+    flush();
+
+    if (curve.isCurrent())
+        paintHandles(painter, curve);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+void eqwin::paintHandles(QPainter& painter, EQCurve& curve)
+{
+    const QColor color = QColor::fromRgba(curve.color());
+    QColor fill = color;
+    fill.setAlpha(166);
+    QPen outline(color, 1, Qt::SolidLine);
+    const QPen textPen(QColor(255, 255, 255));
+    const int selected = m_selectedBand;
+    QRectF selectedRect;
+
+    for (int slot = 0; slot < EQSlot::Count; ++slot) {
+        const EQBandValues band = curve.filter(slot).values();
+        if (!(band.enable >= 0.001) || !std::isfinite(band.enable))
+            continue;
+        // The handle rectangle in painter coordinates (y down).
+        const QRectF plotRect = curve.handleRect(slot);
+        const QRectF r(plotRect.left(), -plotRect.bottom(), plotRect.width(), plotRect.height());
+        painter.setPen(outline);
+        painter.setBrush(fill);
+        if (EQSlot::isCrossover(slot)) {
+            painter.drawRect(r);
+            continue;
+        }
+        painter.drawEllipse(r);
+        painter.setBrush(Qt::NoBrush);
+        if (slot == selected) {
+            selectedRect = r;
+            painter.setPen(textPen);
+            const QRectF box(r.left(), r.top() - 5 - 4 * r.height(), 11 * r.width(), 4 * r.height());
+            painter.drawText(box, Qt::AlignLeft | Qt::AlignBottom,
+                             QStringLiteral("F:%1\nG:%2\nQ:%3")
+                                 .arg(band.frequency)
+                                 .arg(band.gain, 0, 'f', 1)
+                                 .arg(band.q, 0, 'f', 1));
+            // The band's own response, one point per grid column.
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setPen(QPen(color, 1));
+            const std::vector<float>& response = curve.filter(slot).response();
+            QList<QPointF> points;
+            points.reserve(qsizetype(response.size()));
+            for (size_t i = 0; i < response.size(); ++i)
+                points.append(QPointF(qreal(i), -qreal(response[i])));
+            painter.drawPoints(points.constData(), int(points.size()));
+            painter.setRenderHint(QPainter::Antialiasing, true);
+        } else {
+            // The number centred in a box of the handle's size five pixels above it.
+            painter.setPen(textPen);
+            if (m_bandNumbers.isEmpty()) {
+                for (int n = 1; n <= EQSlot::BandCount; ++n) {
+                    QStaticText t(QString::number(n));
+                    t.setPerformanceHint(QStaticText::AggressiveCaching);
+                    m_bandNumbers.append(t);
+                }
+            }
+            const QStaticText& t = m_bandNumbers.at(slot);
+            const QSizeF ts = t.size();
+            const QRectF box(r.left(), r.top() - 5 - r.height(), r.width(), r.height());
+            painter.drawStaticText(QPointF(box.center().x() - ts.width() / 2, box.center().y() - ts.height() / 2), t);
+        }
+    }
+    if (selected >= 0 && selected < EQSlot::Count && !selectedRect.isNull()) {
+        painter.setPen(outline);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(selectedRect.adjusted(-3, -3, 3, 3));
+    } else if (selected >= EQSlot::BandCount && selected < EQSlot::Count) {
+        const QRectF plotRect = curve.handleRect(selected);
+        const QRectF r(plotRect.left(), -plotRect.bottom(), plotRect.width(), plotRect.height());
+        painter.setPen(outline);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(r.adjusted(-3, -3, 3, 3));
+    }
+}
+
+// ---- mouse ------------------------------------------------------------------------------------
+
+void eqwin::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_current) {
+        const QPoint pt = m_geometry->toPlot(event->position());
+        m_selectedBand = m_current->hitTest(pt);
+        m_current->setSelectedBand(m_selectedBand);
+    }
+    update();
+}
+
+void eqwin::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() == Qt::LeftButton) {
+        if (m_selectedBand >= 0 && m_current) {
+            dragBand(*m_current, m_selectedBand, m_geometry->toPlot(event->position()));
+            update();
+        }
+    } else if (!(event->buttons() & Qt::LeftButton)) {
+        m_selectedBand = -1;
+    }
+}
+
+void eqwin::mouseReleaseEvent(QMouseEvent* event)
+{
+    // Only the release of the button that drags ends a drag: a right click after a wheel
+    // must not move the wheeled band.
+    if (event->button() != Qt::LeftButton || !m_current)
+        return;
+    m_current->dragCounter() = 0;
+    if (m_selectedBand >= 0)
+        dragBand(*m_current, m_selectedBand, m_geometry->toPlot(event->position()));
+    m_current->dragCounter() = 0;
+    m_selectedBand = -1;
+    m_current->setSelectedBand(-1);
+    update();
+}
+
+void eqwin::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    if (!m_current || !m_dm)
+        return;
+    const int slot = m_current->hitTest(m_geometry->toPlot(event->position()));
+    m_selectedBand = slot;
+    m_current->setSelectedBand(slot);
+    if (slot < 0) {
+        m_wheelRest = 0;
+        m_wheelSlot = -1;
+        update();
+        return;
+    }
+
+    // High-resolution wheels and touch pads deliver a notch in many small events. The
+    // angle is gathered per slot and acted on once per whole notch, in the wheel's
+    // direction; a turn back starts a new gathering.
+    QPoint angle = event->angleDelta();
+    const int delta = angle.y() != 0 ? angle.y() : angle.x();
+    if (slot != m_wheelSlot || (m_wheelRest > 0 && delta < 0) || (m_wheelRest < 0 && delta > 0))
+        m_wheelRest = 0;
+    m_wheelSlot = slot;
+    m_wheelRest += delta;
+    const int notches = m_wheelRest / kNotch;
+    m_wheelRest -= notches * kNotch;
+    if (notches == 0) {
+        update();
+        return;
+    }
+
+    const EQBandValues band = m_current->filter(slot).values();
+    if (!EQSlot::isCrossover(slot)) {
+        const double q = std::clamp(band.q + notches * 0.1, 0.1, 126.0);
+        m_dm->setEQQValue(slot, q);
+    } else {
+        // Wheel down makes the slope steeper, wheel up flatter.
+        const int code = std::clamp(int(band.enable) - notches, 1, 8);
+        m_dm->setEQEnabled(slot, code);
+    }
+    m_current->markBandDirty(slot);
+    update();
+}
+
+void eqwin::dragBand(EQCurve& curve, int slot, const QPoint& plotPoint)
+{
+    if (!m_dm || m_geometry->plotWidth <= m_geometry->freqOffset || m_geometry->pxPer5dB <= 0.0f)
+        return;
+    curve.setSelectedBand(slot);
+    const float f = m_geometry->xToFreq(float(plotPoint.x()));
+    float g = m_geometry->yToDb(float(plotPoint.y()));
+    if (EQSlot::isCrossover(slot))
+        g = -3.0f;
+    if (!std::isfinite(f) || !std::isfinite(g))
+        return;
+
+    const qint64 now = nowMs();
+    if (g_lastDragMs < 0 || now - g_lastDragMs > kDragPauseMs)
+        curve.dragCounter() = 0;
+    g_lastDragMs = now;
+    const bool send = curve.dragCounter() % kDragPeriod == 0;
+    ++curve.dragCounter();
+
+    const EQBandValues band = curve.filter(slot).values();
+    const int freq = int(std::clamp(f, 20.0f, 20000.0f));
+    const double gain = std::clamp(double(g), m_dm->eqGainMin(), m_dm->eqGainMax());
+    const int enable = std::isfinite(band.enable) ? int(std::clamp(band.enable, -1.0e6, 1.0e6)) : 0;
+    m_dm->setEQBand(curve.channelId(), slot, freq, gain, band.q, enable, send);
+    curve.markBandDirty(slot);
+}

@@ -1,0 +1,70 @@
+#include "ui/shell/mainpanel.h"
+
+#include "ui/inputs/devsourceselector.h"
+#include "ui/shell/homepage.h"
+#include "ui/outputs/outputconfigpanel.h"
+#include "widgets/appmetrics.h"
+
+#include <QGridLayout>
+#include <QStackedWidget>
+
+namespace {
+MainPanel* g_panel = nullptr;
+}
+
+MainPanel* MainPanel::instance() { return g_panel; }
+
+MainPanel::MainPanel(QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("MainPanel"));
+    if (!g_panel)
+        g_panel = this;
+
+    m_outputPanel = new OutputConfigPanel(this);
+    m_outputPanel->setFrameShape(QFrame::StyledPanel);
+    m_outputPanel->setFrameShadow(QFrame::Raised);
+    m_sourceSelector = new DevSourceSelector(this);
+    m_homePage = new HomePage(this);
+    m_stack = new QStackedWidget(this);
+    m_stack->addWidget(m_homePage);
+    connect(m_homePage, &HomePage::horizontalScrollBarChanged, m_outputPanel,
+            &OutputConfigPanel::doHorizontalScrollBarChanged);
+    connect(m_outputPanel, &OutputConfigPanel::settingsCopied, this, &MainPanel::syncDisplay);
+
+    auto* grid = new QGridLayout(this);
+    grid->setHorizontalSpacing(2);
+    grid->setVerticalSpacing(2);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(m_sourceSelector, 0, 0);
+    grid->addWidget(m_outputPanel, 0, 1);
+    grid->addWidget(m_stack, 1, 0, 1, 2);
+    grid->setColumnStretch(0, 0);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(1, 1);
+
+    resizeContents();
+}
+
+MainPanel::~MainPanel()
+{
+    if (g_panel == this)
+        g_panel = nullptr;
+}
+
+void MainPanel::resizeContents()
+{
+    m_sourceSelector->resizeContents();
+    m_outputPanel->resizeContents();
+    m_homePage->resizeContents();
+}
+
+void MainPanel::syncDisplay() { m_homePage->syncDisplay(); }
+
+void MainPanel::doCurrentPageChanged(int pageType)
+{
+    if (pageType == 4)
+        return;
+    m_stack->setCurrentWidget(m_homePage);
+    m_homePage->showPage(pageType);
+}
