@@ -17,6 +17,15 @@ QByteArray defaultRecord()
     r[23] = char(10);
     return r;
 }
+
+const QList<quint32>& tableCodes()
+{
+    static const QList<quint32> codes = {
+        0x22eda101, 0x4600a101, 0x6800a102, 0x6800a104, 0x6800a105,
+        0x6a00a101, 0x4800a101, 0x8c00a101, 0x8c00a102, 0x68eda103,
+        0x8ceda101, 0x8ceda102, 0x6800a103, 0x4800a102, 0x4800a103};
+    return codes;
+}
 } // namespace
 
 DevManager* DevManager::instance()
@@ -31,6 +40,7 @@ DevManager* DevManager::existingInstance() { return g_instance; }
 DevManager::DevManager(QObject* parent)
     : QObject(parent)
     , m_devInfo(defaultRecord())
+    , m_supportedCodes(tableCodes())
 {
     m_previous = g_instance;
     g_instance = this;
@@ -66,6 +76,12 @@ void DevManager::registerDevice(DSPDevice* dev)
     } else {
         m_dev8x12 = dev;
     }
+}
+
+void DevManager::addSupportedProductCode(quint32 code)
+{
+    if (!m_supportedCodes.contains(code))
+        m_supportedCodes.append(code);
 }
 
 void DevManager::unregisterDevice(DSPDevice* dev)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -37,6 +38,13 @@ public:
     void setCurrentDevice(DSPDevice* dev);
     void registerDevice(DSPDevice* dev);
     void unregisterDevice(DSPDevice* dev);
+
+    // ---- supported models -----------------------------------------------------------
+    // The product codes the editing surface accepts: the models of both families' tables,
+    // plus the codes the device objects add for their own family when they are made.
+    bool isSupportedProductCode(quint32 code) const { return m_supportedCodes.contains(code); }
+    void addSupportedProductCode(quint32 code);
+    const QList<quint32>& supportedProductCodes() const { return m_supportedCodes; }
 
     // ---- capabilities ---------------------------------------------------------------
     void setProductCode(quint32 code);
@@ -79,6 +87,7 @@ private:
     int m_outputs = 16;
     QByteArray m_devInfo;
     bool m_recordValid = false;
+    QList<quint32> m_supportedCodes;
 
     QPointer<DSPDevice> m_dev8x12;
     QPointer<DSPDevice> m_dev16x16;

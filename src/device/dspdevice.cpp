@@ -165,6 +165,8 @@ struct QueuedCmd
     bool finished = false;
     QPointer<DSPDevice> dev;
     QEventLoop* loop = nullptr;
+    // The batches the command belongs to, with its index in each.
+    QList<QPair<QPointer<CommandBatch>, int>> batches;
 };
 using QueuedCmdPtr = QSharedPointer<QueuedCmd>;
 
@@ -265,20 +267,24 @@ private:
     // acknowledgement after three sends): the amplifier may not have it, while the image
     // already shows it. It carries the whole record, so sending it again is harmless; it
     // goes to the end of the queue unless a newer copy of the same record is queued already.
+    // The batches waiting for it wait for the copy that goes out instead.
     static bool requeue(const QueuedCmdPtr& c)
     {
         if (s_cancelling || !c->dev || !c->dev->m_handle || c->loop || !isLiveWrite(c->cmd)
             || c->requeues >= kLiveWriteRequeues)
             return false;
         for (const QueuedCmdPtr& q : std::as_const(s_queue))
-            if (q != c && q->dev == c->dev && q->cmd == c->cmd && sameRecord(c->cmd, q->payload, c->payload))
+            if (q != c && q->dev == c->dev && q->cmd == c->cmd && sameRecord(c->cmd, q->payload, c->payload)) {
+                q->batches += std::exchange(c->batches, {});
                 return true;  // superseded: the newer copy goes out anyway
+            }
         auto again = QueuedCmdPtr::create();
         again->cmd = c->cmd;
         again->payload = c->payload;
         again->id = ++s_counter;
         again->dev = c->dev;
         again->requeues = c->requeues + 1;
+        again->batches = std::exchange(c->batches, {});
         s_queue.append(again);
         qDebug("queued command %#x not acknowledged: queued again (%d)", unsigned(c->cmd), again->requeues);
         return true;
@@ -301,6 +307,9 @@ private:
             c->loop->quit();
         if (!ok && c->dev && !requeue(c))
             c->dev->queuedCommandFailed(c->cmd, c->payload);
+        for (const auto& [batch, index] : std::as_const(c->batches))
+            if (batch)
+                batch->complete(index, ok);
         // Continue with the next command from a fresh turn of the event loop.
         if (wasInFlight && !s_queue.isEmpty()) {
             QueuedCmdPtr next = s_queue.first();
@@ -613,32 +622,34 @@ void DSPDevice::queuedCommandFailed(CmdCode, const QByteArray&) {}
 
 // A background load that nobody waits for has failed: the progress notice goes, the user is
 // told what failed and how to retry, and the values no longer count as the amplifier's.
+QString DSPDevice::loadFailureText(CmdCode cmd)
+{
+    switch (cmd) {
+    case CmdReadDevInfo:
+        return tr("Reading the device information failed. Check the USB connection, then choose "
+                  "Reload in the File menu.");
+    case CmdReadParams:
+    case CmdReadDeviceBlock:
+        return tr("Loading the parameters failed. Check the USB connection, then choose Reload in "
+                  "the File menu.");
+    case CmdReadSubMix:
+        return tr("Loading the sub mix and microphone settings failed. Check the USB connection, then "
+                  "choose Reload in the File menu.");
+    case CmdReadProductModel:
+        return tr("Reading the product model failed. Check the USB connection, then choose Reload in "
+                  "the File menu.");
+    default:
+        return QString();
+    }
+}
+
 void DSPDevice::doRequestFailed(CmdCode cmd)
 {
     if (m_upgrading)
         return;
-    QString text;
-    switch (cmd) {
-    case CmdReadDevInfo:
-        text = tr("Reading the device information failed. Check the USB connection, then choose "
-                  "Reload in the File menu.");
-        break;
-    case CmdReadParams:
-    case CmdReadDeviceBlock:
-        text = tr("Loading the parameters failed. Check the USB connection, then choose Reload in "
-                  "the File menu.");
-        break;
-    case CmdReadSubMix:
-        text = tr("Loading the sub mix and microphone settings failed. Check the USB connection, then "
-                  "choose Reload in the File menu.");
-        break;
-    case CmdReadProductModel:
-        text = tr("Reading the product model failed. Check the USB connection, then choose Reload in "
-                  "the File menu.");
-        break;
-    default:
+    const QString text = loadFailureText(cmd);
+    if (text.isEmpty())
         return;
-    }
     qCDebug(lcDevice, "doRequestFailed(): cmd=%#x", unsigned(cmd));
     if (m_transfer->consecutiveReadErrors() > 0) {
         // Dropped because the handle stopped reading: usually the amplifier was unplugged,
@@ -654,6 +665,14 @@ void DSPDevice::doRequestFailed(CmdCode cmd)
         return;
     }
     reportLoadFailure(cmd, text);
+}
+
+void DSPDevice::failParamLoad(CmdCode cmd)
+{
+    // Gone in the meantime: the removal has already said that nothing is loaded.
+    if (m_upgrading || !isOpen())
+        return;
+    reportLoadFailure(cmd, loadFailureText(cmd));
 }
 
 void DSPDevice::reportLoadFailure(CmdCode cmd, const QString& text)
@@ -711,9 +730,11 @@ bool DSPDevice::sendCmdSync(CmdCode cmd, const void* data, int size)
 {
     if (!m_handle) {
         qCDebug(lcDevice) << Q_FUNC_INFO << "no device open, cmd" << Qt::hex << unsigned(cmd);
+        collectForBatches(nullptr, cmd, data, size);
         return false;
     }
     QueuedCmdPtr c = CommandQueue::enqueue(this, cmd, data, size);
+    collectForBatches(c.data(), cmd, data, size);
     if (!c->finished) {
         QEventLoop loop;
         c->loop = &loop;
@@ -725,10 +746,105 @@ bool DSPDevice::sendCmdSync(CmdCode cmd, const void* data, int size)
 
 bool DSPDevice::postCmd(CmdCode cmd, const void* data, int size)
 {
-    if (!m_handle)
+    if (!m_handle) {
+        collectForBatches(nullptr, cmd, data, size);
         return false;
-    CommandQueue::enqueue(this, cmd, data, size);
+    }
+    QueuedCmdPtr c = CommandQueue::enqueue(this, cmd, data, size);
+    collectForBatches(c.data(), cmd, data, size);
     return true;
+}
+
+void DSPDevice::collectForBatches(QueuedCmd* c, CmdCode cmd, const void* data, int size)
+{
+    m_collecting.removeAll(QPointer<CommandBatch>());
+    for (const QPointer<CommandBatch>& batch : std::as_const(m_collecting)) {
+        const int index = batch->add(cmd, data, size);
+        if (c)
+            c->batches.append({batch, index});
+        else
+            batch->complete(index, false);
+    }
+}
+
+// ---- command batches --------------------------------------------------------------------------
+
+CommandBatch::CommandBatch(DSPDevice* dev, QObject* parent)
+    : QObject(parent)
+    , m_dev(dev)
+{
+    if (dev)
+        dev->m_collecting.append(this);
+    else
+        m_sealed = true;
+}
+
+CommandBatch::~CommandBatch()
+{
+    if (m_dev)
+        m_dev->m_collecting.removeAll(this);
+}
+
+int CommandBatch::add(CmdCode cmd, const void* data, int size)
+{
+    Entry e;
+    e.cmd = cmd;
+    if (data && size > 0)
+        e.payload = QByteArray(static_cast<const char*>(data), size);
+    m_entries.append(e);
+    ++m_outstanding;
+    return int(m_entries.size()) - 1;
+}
+
+void CommandBatch::complete(int index, bool ok)
+{
+    if (index < 0 || index >= m_entries.size() || m_entries.at(index).done)
+        return;
+    Entry& e = m_entries[index];
+    e.done = true;
+    e.acknowledged = ok;
+    --m_outstanding;
+    if (!ok)
+        ++m_failed;
+    finishIfDone();
+}
+
+void CommandBatch::seal()
+{
+    if (!m_sealed) {
+        m_sealed = true;
+        if (m_dev)
+            m_dev->m_collecting.removeAll(this);
+    }
+    finishIfDone();
+}
+
+void CommandBatch::finishIfDone()
+{
+    if (!isFinished() || m_emitted)
+        return;
+    m_emitted = true;
+    emit finished(m_failed == 0);
+}
+
+QList<int> CommandBatch::failedIndexes() const
+{
+    QList<int> out;
+    for (int i = 0; i < m_entries.size(); ++i)
+        if (m_entries.at(i).done && !m_entries.at(i).acknowledged)
+            out.append(i);
+    return out;
+}
+
+bool CommandBatch::wait()
+{
+    seal();
+    if (!isFinished()) {
+        QEventLoop loop;
+        connect(this, &CommandBatch::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return allAcknowledged();
 }
 
 void DSPDevice::customEvent(QEvent* event)

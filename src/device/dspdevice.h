@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QString>
 
+class CommandBatch;
+struct QueuedCmd;
 class DataTransfer;
 class HidOpener;
 class HidWatcher;
@@ -174,6 +176,18 @@ public:
     virtual int getEQFrequency(int chn, int band) const = 0;
     virtual int getEQFilterType(int chn, int band) const = 0;
     virtual double getEQEnabled(int chn, int band) const = 0;
+    // A band slot's values as stored in the image. Unlike the EQ getters, which show the
+    // flat EQ while the channel's bypass is on, this is the EQ the output keeps for when the
+    // bypass goes off (what copying and exporting an output take).
+    struct BandSlot
+    {
+        double enable = 0.0;
+        int frequency = 0;
+        double gain = 0.0;
+        double q = 0.0;
+        int type = 0;
+    };
+    virtual BandSlot storedEQBand(int chn, int band) const = 0;
     virtual bool isInputEnabled(int outChn, int inChn, int src) const = 0;
     virtual bool isInputEnabled(int outChn, int inChn) const = 0;
     virtual int getRelayMask() const = 0;
@@ -259,6 +273,10 @@ protected:
     void attachWatcher(HidWatcher* watcher, bool family16x16);
     // The open step for a list of product IDs.
     void openFamily(const QList<int>& productIds);
+    // A stage of the parameter load that the family runs itself (not a background request
+    // of the engine) failed: as for a failed request, the values no longer count as the
+    // amplifier's, the progress notice goes and the user is told how to retry.
+    void failParamLoad(CmdCode cmd);
     // cancelAll on the engine; a queued command in flight on it fails.
     void cancelAllRequests();
     // The progress texts shared by both families.
@@ -307,7 +325,12 @@ private:
     void setMicFilterWord(int f, int index, float value);
     void failQueuedCommands();
     void setAccessDenied(bool denied);
+    // Adds a command just queued to the collecting batches (c null: it could not be queued,
+    // and counts as failed in each).
+    void collectForBatches(QueuedCmd* c, CmdCode cmd, const void* data, int size);
+    friend class CommandBatch;
     void reportLoadFailure(CmdCode cmd, const QString& text);
+    static QString loadFailureText(CmdCode cmd);
 
     QByteArray m_subMix;
     QByteArray m_devInfo;
@@ -326,4 +349,70 @@ private:
     bool m_handlingLoadReply = false;
     QPointer<HidWatcher> m_watcher;
     bool m_watcherFamily16x16 = false;
+    QList<QPointer<CommandBatch>> m_collecting;   // batches that take the commands queued now
+};
+
+// Tells when a group of queued commands has reached the amplifier. Every command that the
+// device object queues (postCmd, sendCmdSync, and so every setter) while a batch collects
+// belongs to it; a command that cannot be queued (no amplifier open) counts as failed at
+// once. After seal() the batch finishes when each of its commands has been acknowledged or
+// has failed (time-out, unplug, device closed); the queue guarantees that, so waiting for
+// a sealed batch never waits forever.
+//
+//     CommandBatch batch(dev);              // collects from here ...
+//     dm->setEQBandValues(...);             // ... every command these calls queue
+//     if (!batch.wait())                    // seals, then waits in a local event loop
+//         report(batch.failedIndexes());    // positions in queueing order
+//
+// Or, without waiting, connect finished() after seal(). Batches may overlap: a command then
+// belongs to each batch that collects when it is queued. A batch collects from one device
+// object only; commands of the other family's object are not its own.
+class CommandBatch : public QObject
+{
+    Q_OBJECT
+public:
+    struct Entry
+    {
+        CmdCode cmd{};
+        QByteArray payload;
+        bool done = false;
+        bool acknowledged = false;
+    };
+
+    // Starts collecting on dev (when dev is null the batch is empty and sealed at once).
+    explicit CommandBatch(DSPDevice* dev, QObject* parent = nullptr);
+    ~CommandBatch() override;
+
+    // Commands collected so far; the index of the next one.
+    int size() const { return int(m_entries.size()); }
+    const QList<Entry>& entries() const { return m_entries; }
+    // Stops collecting; finished() follows (at once when nothing is outstanding).
+    void seal();
+    bool isSealed() const { return m_sealed; }
+    // Sealed and every command done.
+    bool isFinished() const { return m_sealed && m_outstanding == 0; }
+    // Finished and no command failed.
+    bool allAcknowledged() const { return isFinished() && m_failed == 0; }
+    // Indexes of the commands that failed, in queueing order.
+    QList<int> failedIndexes() const;
+    // Seals and waits in a local event loop until finished; true when all were acknowledged.
+    bool wait();
+
+signals:
+    // Emitted once, when the sealed batch has finished.
+    void finished(bool allAcknowledged);
+
+private:
+    friend class DSPDevice;
+    friend class CommandQueue;
+    int add(CmdCode cmd, const void* data, int size);
+    void complete(int index, bool ok);
+    void finishIfDone();
+
+    QPointer<DSPDevice> m_dev;
+    QList<Entry> m_entries;
+    int m_outstanding = 0;
+    int m_failed = 0;
+    bool m_sealed = false;
+    bool m_emitted = false;
 };

@@ -14,6 +14,7 @@ I8O12Param::I8O12Param(HidWatcher* watcher, QObject* parent)
     : ImageDevice(ImageLayout::i8o12(), parent)
 {
     m_savedScene = m_img.flat().left(m_img.layout().sceneSize);
+    DevManager::instance()->addSupportedProductCode(kOwnProductCode);
     DevManager::instance()->registerDevice(this);
     attachWatcher(watcher, false);
     openDevice();
@@ -109,10 +110,14 @@ void I8O12Param::handleReply(CmdCode cmd, const UCharBuffer& dat)
         m_sceneLoading = true;
         const bool ok = readScene(scene.data(), int(scene.size()), pos);
         m_sceneLoading = false;
-        if (ok) {
-            m_img.replaceScene(scene.constData(), int(scene.size()));
-            emit dspParamLoaded();
+        if (!ok) {
+            // The device block is the amplifier's, the scene part is not: nothing may be
+            // edited on it, or the next edit would send stale values over the device's scene.
+            failParamLoad(CmdReadDeviceBlock);
+            return;
         }
+        m_img.replaceScene(scene.constData(), int(scene.size()));
+        emit dspParamLoaded();
     }
 }
 

@@ -142,6 +142,17 @@ bool ImageDevice::setDefaultScene(int pos)
 void ImageDevice::setSourcePriority(int p) { send(m_img.setSourcePriority(p)); }
 void ImageDevice::setRemoteTime(int ms) { send(m_img.setRemoteTime(ms)); }
 
+DSPDevice::BandSlot ImageDevice::storedEQBand(int chn, int band) const
+{
+    BandSlot b;
+    b.enable = m_img.storedBandWord(chn, band, 0);
+    b.frequency = ParamImage::toInt(m_img.storedBandWord(chn, band, 1));
+    b.gain = m_img.storedBandWord(chn, band, 2);
+    b.q = m_img.storedBandWord(chn, band, 3);
+    b.type = ParamImage::toInt(m_img.storedBandWord(chn, band, 4));
+    return b;
+}
+
 // ---- identity ---------------------------------------------------------------------------------
 
 bool ImageDevice::isModified() const

@@ -53,6 +53,7 @@ public:
     int getEQFrequency(int chn, int band) const override { return m_img.getEQFrequency(chn, band); }
     int getEQFilterType(int chn, int band) const override { return m_img.getEQFilterType(chn, band); }
     double getEQEnabled(int chn, int band) const override { return m_img.getEQEnabled(chn, band); }
+    BandSlot storedEQBand(int chn, int band) const override;
     bool isInputEnabled(int outChn, int inChn, int src) const override { return m_img.isInputEnabled(outChn, inChn, src); }
     bool isInputEnabled(int outChn, int inChn) const override { return m_img.isInputEnabled(outChn, inChn); }
     int getRelayMask() const override { return m_img.getRelayMask(); }

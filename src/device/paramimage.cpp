@@ -637,6 +637,13 @@ double ParamImage::getEQEnabled(int chn, int band) const
     return f32(bandOff(chn, band));
 }
 
+float ParamImage::storedBandWord(int chn, int band, int word) const
+{
+    if (!validChn(chn) || !validBand(band) || word < 0 || word > 4)
+        return 0.0f;
+    return f32(bandOff(chn, band) + 4 * word);
+}
+
 int ParamImage::getRelayMask() const
 {
     const int n = qMin(inputCount(), m_l.relayCount);

@@ -133,6 +133,9 @@ public:
     int getEQFrequency(int chn, int band) const;
     int getEQFilterType(int chn, int band) const;
     double getEQEnabled(int chn, int band) const;
+    // Word 0..4 (enable, frequency, gain, Q, type) of a band slot as stored, also while the
+    // channel's EQ bypass is on; 0 out of range.
+    float storedBandWord(int chn, int band, int word) const;
     bool isInputEnabled(int outChn, int inChn, int src) const;
     bool isInputEnabled(int outChn, int inChn) const;
     int getRelayMask() const;

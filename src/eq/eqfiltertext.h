@@ -44,7 +44,7 @@ struct EQImportLimits {
 
 // What an import does: the peaking filters in order, clamped to the limits, one per band
 // from band 1 on; the bands after them are set flat. Everything left out or changed is
-// listed in the report, which is meant to be shown before anything is sent.
+// listed in the report, which is shown once the amplifier has taken the bands.
 struct EQImportPlan {
     QList<EQBandValues> bands;  // at most limits.bands, type PEAK, enabled
     int skipped = 0;            // filters of another type and unreadable lines

@@ -417,8 +417,12 @@ void DataManager::setChnBypass(int nChnId, bool bypass)
     DSPDevice* dev = currentDevice();
     if (!dev)
         return;
+    const bool was = dev->isChnBypass(nChnId);
     dev->setChnBypass(nChnId, bypass);
     emit eqParamChanged();
+    // Every band of the output now shows differently (flat or its kept EQ).
+    if (validChannel(nChnId) && dev->isChnBypass(nChnId) != was)
+        emit chnEQChanged(nChnId);
 }
 
 double DataManager::getEQGain(int nChnId, int band) const
@@ -533,6 +537,10 @@ int DataManager::copyOutputSettings(int from, const QList<int>& targets)
         return 0;
     const int bands = kEQBandCount + 2;
     const bool bypass = dev->isChnBypass(from);
+    auto same = [](const DSPDevice::BandSlot& a, const DSPDevice::BandSlot& b) {
+        return a.enable == b.enable && a.frequency == b.frequency && a.gain == b.gain && a.q == b.q
+            && a.type == b.type;
+    };
     int copied = 0;
     bool enableChanged = false;
     QList<int> done;
@@ -541,29 +549,31 @@ int DataManager::copyOutputSettings(int from, const QList<int>& targets)
             continue;
         done.append(t);
         ++copied;
+        // The bands as stored on both sides: a bypassed source hands on the EQ it keeps, not
+        // the flat EQ it shows, and a bypassed target has its kept EQ replaced.
+        bool eqDiffers = false;
+        bool slotsDiffer = false;
+        for (int b = 0; b < bands; ++b) {
+            if (!same(dev->storedEQBand(from, b), dev->storedEQBand(t, b))) {
+                slotsDiffer = true;
+                eqDiffers = eqDiffers || b < kEQBandCount;
+            }
+        }
         // The amplifier ignores EQ band edits of a bypassed output: the bypass is lifted
         // while the bands are copied and then set as the source has it.
         const bool targetBypass = dev->isChnBypass(t);
-        bool bandsDiffer = false;
-        for (int b = 0; b < bands && !bandsDiffer; ++b)
-            bandsDiffer = dev->getEQFrequency(t, b) != dev->getEQFrequency(from, b)
-                || dev->getEQGain(t, b) != dev->getEQGain(from, b)
-                || dev->getEQQValue(t, b) != dev->getEQQValue(from, b)
-                || dev->getEQEnabled(t, b) != dev->getEQEnabled(from, b)
-                || dev->getEQFilterType(t, b) != dev->getEQFilterType(from, b);
-        if (bandsDiffer && targetBypass)
+        if (eqDiffers && targetBypass)
             dev->setChnBypass(t, false);
         for (int b = 0; b < bands; ++b) {
-            const int freq = dev->getEQFrequency(from, b);
-            const double gain = dev->getEQGain(from, b);
-            const double q = dev->getEQQValue(from, b);
-            const double enable = dev->getEQEnabled(from, b);
-            if (freq != dev->getEQFrequency(t, b) || gain != dev->getEQGain(t, b) || q != dev->getEQQValue(t, b)
-                || enable != dev->getEQEnabled(t, b))
-                dev->setEQBand(t, b, freq, gain, q, int(std::lround(enable)), true);
-            const int type = dev->getEQFilterType(from, b);
-            if (type != dev->getEQFilterType(t, b))
-                dev->setEQFilterType(t, b, type);
+            const DSPDevice::BandSlot src = dev->storedEQBand(from, b);
+            const DSPDevice::BandSlot dst = dev->storedEQBand(t, b);
+            if (same(src, dst))
+                continue;
+            // The type first: its command switches an EQ band on in the amplifier, and the
+            // band command after it sets the enable flag the source has.
+            if (src.type != dst.type)
+                dev->setEQFilterType(t, b, src.type);
+            dev->setEQBand(t, b, src.frequency, src.gain, src.q, int(std::lround(src.enable)), true);
         }
         if (dev->isChnBypass(t) != bypass)
             dev->setChnBypass(t, bypass);
@@ -581,12 +591,29 @@ int DataManager::copyOutputSettings(int from, const QList<int>& targets)
             dev->setChnDelay(t, dev->getChnDelay(from));
             emit chnDelayChanged(t);
         }
+        if (slotsDiffer || targetBypass != bypass)
+            emit chnEQChanged(t);
     }
     if (copied > 0)
         emit eqParamChanged();
     if (enableChanged)
         emit outputEnableChanged();
     return copied;
+}
+
+EQBandValues DataManager::storedEQBand(int nChnId, int band) const
+{
+    EQBandValues v;
+    const DSPDevice* dev = currentDevice();
+    if (!dev)
+        return v;
+    const DSPDevice::BandSlot b = dev->storedEQBand(nChnId, band);
+    v.enable = b.enable;
+    v.frequency = b.frequency;
+    v.gain = b.gain;
+    v.q = b.q;
+    v.type = b.type;
+    return v;
 }
 
 double DataManager::getChnVolume(int nChnId) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "eq/eqtypes.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -115,6 +117,9 @@ public:
     double getEQEnabled(int nChnId, int band) const;
     double getEQTypeValue(int nChnId, int band) const;
     bool isChnBypass(int nChnId) const;
+    // The band slot as the output keeps it, also while its EQ bypass is on (the getters
+    // above then show the flat EQ).
+    EQBandValues storedEQBand(int nChnId, int band) const;
 
     // ---- output settings ---------------------------------------------------------------
     void setSwControl(int nChnId, int type);
@@ -123,7 +128,9 @@ public:
     void shiftChnDelays(const QList<int>& chnIds, float delta);
     void setChnPhase(int nChnId, qreal phase);
     // Copies the EQ bands, crossover slots, bypass, gain, on flag, phase and delay of output
-    // `from` onto each target (not the speaker role); only values that differ are sent.
+    // `from` onto each target (not the speaker role); only values that differ are sent. The
+    // EQ is copied as stored: a bypassed source passes on the EQ it keeps, and the target
+    // ends with the source's bypass. Emits chnEQChanged for each target whose bands changed.
     // Targets outside 0..15, repeated ones and `from` itself are skipped. Returns the number
     // of outputs copied to.
     int copyOutputSettings(int from, const QList<int>& targets);
@@ -223,6 +230,10 @@ signals:
     void subChnChanged();
     void chnDelayChanged(int nChnId);
     void chnPhaseChanged(int nChnId);
+    // An output's band slots, or how they show, changed beyond one band of the link group's
+    // edits (a copy of another output's settings, its EQ bypass switched): its whole curve
+    // is out of date.
+    void chnEQChanged(int nChnId);
     void chnDelayDeltaChanged(int nChnId, qreal delta);
     void outputEnableChanged();
     void connectStateChanged();

@@ -2,6 +2,7 @@
 
 #include "core/flowguard.h"
 #include "core/userprompt.h"
+#include "device/dspdevice.h"
 #include "eq/eqfiltertext.h"
 #include "model/datamanager.h"
 #include "model/outputchannel.h"
@@ -10,6 +11,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
+#include <QtEndian>
+
+#include <algorithm>
 
 namespace {
 
@@ -116,8 +120,10 @@ bool EQFilterFlows::importFiltersFrom(const QString& path)
         return false;
     }
 
-    // The report stands before the first command goes out.
-    showNotice(plan.report, title(), true);
+    // The bands go out first; the report follows once the amplifier has confirmed them all.
+    DSPDevice* dev = dm->currentDevice();
+    CommandBatch batch(dev);
+    QList<int> bandStarts;  // index of each band's first command in the batch
     const QList<int>& geq = DataManager::geqFrequencies();
     for (int band = 0; band < limits.bands; ++band) {
         EQBandValues v;
@@ -125,9 +131,47 @@ bool EQFilterFlows::importFiltersFrom(const QString& path)
             v = plan.bands.at(band);
         else
             v = {1.0, geq.value(band, 1000), 0.0, 3.0, EQ_PEAK};  // flat, as a reset leaves it
+        bandStarts.append(batch.size());
         dm->setEQBandValues(band, v.frequency, v.gain, v.q, 1, EQ_PEAK);
     }
-    return true;
+    batch.seal();
+    if (!batch.isFinished())
+        showNotice(tr("Sending the filters to the amplifier ..."), title(), false);
+    if (batch.wait()) {
+        showNotice(plan.report, title(), true);
+        return true;
+    }
+
+    // Which bands of which outputs the amplifier did not confirm.
+    QList<int> failedBands;
+    QList<int> failedOutputs;
+    for (int index : batch.failedIndexes()) {
+        const int band = int(std::upper_bound(bandStarts.begin(), bandStarts.end(), index) - bandStarts.begin());
+        if (band >= 1 && !failedBands.contains(band))
+            failedBands.append(band);
+        const QByteArray& payload = batch.entries().at(index).payload;
+        if (payload.size() >= 4) {
+            const qint32 chn = qFromLittleEndian<qint32>(payload.constData());
+            if (chn >= 0 && chn < DataManager::kChannelCount && !failedOutputs.contains(chn))
+                failedOutputs.append(chn);
+        }
+    }
+    std::sort(failedBands.begin(), failedBands.end());
+    std::sort(failedOutputs.begin(), failedOutputs.end());
+    QStringList bandNames;
+    for (int b : failedBands)
+        bandNames << QString::number(b);
+    if (failedBands.size() == limits.bands)
+        bandNames = QStringList{tr("all")};
+    QStringList outputNames;
+    for (int c : failedOutputs)
+        outputNames << QStringLiteral("CH%1").arg(c + 1);
+    showNotice(tr("Bands not confirmed by the amplifier: %1 of %2. They may not hold the imported values. "
+                  "Import the file again, or choose Reload in the File menu to see what the amplifier holds.")
+                   .arg(bandNames.join(QStringLiteral(", ")),
+                        outputNames.isEmpty() ? tr("the outputs") : outputNames.join(QStringLiteral(", "))),
+               title(), true);
+    return false;
 }
 
 void EQFilterFlows::exportFilters()
@@ -149,16 +193,12 @@ bool EQFilterFlows::exportFiltersTo(const QString& path)
     OutputChannel* chn = selectedOutput(dm);
     if (!chn)
         return false;
+    // The EQ the output keeps, also while its bypass shows it flat.
     QList<EQBandValues> bands;
     for (int band = 0; band < DataManager::eqBandCount(); ++band) {
-        const double enable = chn->getEQEnabled(band);
-        if (!(enable > 0.001) || chn->getEQFilterType(band) != EQ_PEAK)
+        const EQBandValues v = dm->storedEQBand(chn->id(), band);
+        if (!(v.enable > 0.001) || v.type != EQ_PEAK)
             continue;
-        EQBandValues v;
-        v.enable = enable;
-        v.frequency = chn->getEQFrequency(band);
-        v.gain = chn->getEQGain(band);
-        v.q = chn->getEQQValue(band);
         bands.append(v);
     }
     const QString channelName = QStringLiteral("CH%1").arg(chn->id() + 1);

@@ -11,9 +11,11 @@ class EQFilterFlows : public QObject
 {
     Q_OBJECT
 public:
-    // Asks for a file, reads its peaking filters into bands 1..31 (the others set flat) and
-    // reports what was clamped, skipped or left out before anything is sent. Refused in
-    // GEQ mode, without a selected output and without an amplifier.
+    // Asks for a file, reads its peaking filters into bands 1..31 (the others set flat) and,
+    // once the amplifier has confirmed every band, reports what was imported, clamped,
+    // skipped or left out; bands it did not confirm are named instead. Waits in a local
+    // event loop for the confirmations. Refused in GEQ mode, without a selected output and
+    // without an amplifier.
     static void importFilters();
     static bool importFiltersFrom(const QString& path);
     // Asks for a file and writes the selected output's enabled peaking bands to it.

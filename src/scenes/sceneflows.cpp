@@ -102,7 +102,14 @@ void SceneFlows::saveAsDefaultScene()
     if (p < 0)
         return;
     // Without a device the command cannot be sent; the device object would still accept it.
-    if (run.dm->isOpen() && run.dm->setDefaultScene(p))
+    // Success is only said once the amplifier has acknowledged the command.
+    bool ok = false;
+    if (run.dm->isOpen()) {
+        CommandBatch batch(run.dm->currentDevice());
+        ok = run.dm->setDefaultScene(p);
+        ok = batch.wait() && ok;
+    }
+    if (ok)
         showNotice(tr("Save scene %1 as default successful !").arg(p + 1), QString(), true);
     else
         showNotice(tr("Failed to save scene %1 as default !").arg(p + 1), QString(), true);

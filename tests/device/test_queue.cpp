@@ -116,3 +116,65 @@ TEST_F(DeviceFixture, ReadingTheModelDoesNotCancelACommandInFlight)
     EXPECT_TRUE(dev->paraOperation(SceneOperation::Save, 4));
     ASSERT_TRUE(TestEnv::waitFor([&] { return dev->isProductModelLoaded(); }));
 }
+
+// A batch learns when every command queued while it collected has reached the amplifier,
+// and which did not: a command left unanswered, one refused for want of a device, and an
+// unplug while the batch still waits. Commands queued after the batch was sealed are not
+// its own.
+TEST_F(DeviceFixture, ABatchTellsWhenItsCommandsAreAcknowledgedAndWhichFailed)
+{
+    start();
+    {
+        SCOPED_TRACE("all acknowledged");
+        CommandBatch batch(dev.get());
+        dev->setChnVolume(1, -5.0, true);
+        dev->setSource(2);
+        dev->setChnVolume(1, -5.0, true);  // equal: nothing queued
+        EXPECT_EQ(batch.size(), 2);
+        batch.seal();
+        EXPECT_FALSE(batch.isFinished());
+        QSignalSpy finished(&batch, &CommandBatch::finished);
+        dev->setChnDelay(0, 2.0);  // after the seal: not the batch's
+        EXPECT_TRUE(batch.wait());
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_EQ(amp.u32At(16536), 2u) << "acknowledged means applied";
+        EXPECT_EQ(batch.size(), 2);
+        EXPECT_TRUE(batch.failedIndexes().isEmpty());
+    }
+    {
+        SCOPED_TRACE("one unanswered");
+        amp.addFault({StandinFault::Silence, CmdSource, 0, 3, 0});
+        CommandBatch batch(dev.get());
+        dev->setChnVolume(2, -3.0, true);
+        dev->setSource(3);
+        dev->setChnPhase(2, 180.0);
+        EXPECT_FALSE(batch.wait());
+        EXPECT_EQ(batch.failedIndexes(), QList<int>{1});
+        EXPECT_EQ(batch.entries().at(1).cmd, CmdSource);
+        EXPECT_TRUE(batch.entries().at(2).acknowledged);
+        amp.clearFaults();
+    }
+    {
+        SCOPED_TRACE("unplugged while waiting");
+        amp.addFault({StandinFault::Silence, CmdOutputChannel, 0, -1, 0});
+        amp.addFault({StandinFault::Silence, CmdSource, 0, -1, 0});
+        CommandBatch batch(dev.get());
+        dev->setChnVolume(3, -1.0, true);
+        dev->setSource(1);
+        QTimer::singleShot(5, dev.get(), [&] { amp.unplug(); });
+        EXPECT_FALSE(batch.wait());
+        EXPECT_EQ(batch.failedIndexes(), (QList<int>{0, 1}));
+        ASSERT_TRUE(TestEnv::waitFor([&] { return !dev->isOpen(); }));
+        amp.clearFaults();
+    }
+    {
+        SCOPED_TRACE("no device");
+        CommandBatch batch(dev.get());
+        dev->setSource(4);
+        EXPECT_EQ(batch.size(), 1);
+        EXPECT_FALSE(batch.wait());
+        EXPECT_EQ(batch.failedIndexes(), QList<int>{0});
+        CommandBatch empty(dev.get());
+        EXPECT_TRUE(empty.wait()) << "nothing to wait for";
+    }
+}

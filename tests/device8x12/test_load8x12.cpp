@@ -222,3 +222,60 @@ TEST_F(Fixture8x12, ModelNamesAndVersionTexts)
     manager->setProductCode(0x4600A101);
     EXPECT_EQ(dev->productCode(), 0x4600A101u);
 }
+
+// A reload of a 0x0102 device whose scene stage fails after the device block has arrived:
+// the values no longer count as the amplifier's, and the user is told as for any failed load.
+TEST_F(Fixture8x12, AFailedSceneStageOfAReloadLeavesNothingLoaded)
+{
+    const struct {
+        const char* name;
+        StandinFault fault;
+        const char* deviceText;   // the scene transfer's own notice
+    } cases[] = {
+        {"select not acknowledged", {StandinFault::Silence, CmdSelectScenePartRead, 2, -1, 0}, "Send request failed !"},
+        {"part never read", {StandinFault::Silence, CmdReadScenePart, 3, -1, 0}, "Read data failed !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dev.reset();
+        useAmp(StandinConfig::for8x12(0x0102));
+        amp->setScene(0, patternScene(5));
+        start();
+        ASSERT_TRUE(dev->isParamLoaded());
+        const QByteArray sceneBefore = dev->sceneImage();
+
+        // The device changes its default position's scene and its device block meanwhile.
+        amp->setScene(0, patternScene(40));
+        amp->addFault(c.fault);
+        prompt.notices.clear();
+        QSignalSpy failed(dev.get(), &DSPDevice::loadFailed);
+        QSignalSpy loaded(dev.get(), &DSPDevice::dspParamLoaded);
+        ASSERT_TRUE(dev->reload());
+        ASSERT_TRUE(TestEnv::waitFor([&] { return failed.count() > 0; }, 20000));
+        EXPECT_FALSE(dev->isParamLoaded());
+        EXPECT_EQ(loaded.count(), 0);
+        EXPECT_EQ(dev->sceneImage(), sceneBefore) << "no half-read scene";
+        const QStringList texts = prompt.texts();
+        EXPECT_TRUE(texts.contains(c.deviceText));
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_TRUE(texts.last().startsWith("Loading the parameters failed.")) << texts.last().toStdString();
+
+        // A reload that goes through makes the values the amplifier's again.
+        amp->clearFaults();
+        QSignalSpy again(dev.get(), &DSPDevice::dspParamLoaded);
+        ASSERT_TRUE(dev->reload());
+        ASSERT_TRUE(TestEnv::waitFor([&] { return again.count() > 0; }, 20000));
+        EXPECT_TRUE(dev->isParamLoaded());
+        EXPECT_EQ(dev->sceneImage().left(11904), patternScene(40).left(11904));
+    }
+}
+
+// The family's own product code is a supported model once the 8x12 object exists.
+TEST_F(Fixture8x12, TheFamilysOwnCodeIsSupported)
+{
+    EXPECT_FALSE(manager->isSupportedProductCode(0x6800BB31));
+    EXPECT_TRUE(manager->isSupportedProductCode(0x4800A101));
+    start(false);
+    EXPECT_TRUE(manager->isSupportedProductCode(0x6800BB31));
+    EXPECT_FALSE(manager->isSupportedProductCode(0xCC00B101));
+}

@@ -57,7 +57,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(EQFilterFlowTest, ImportFillsTheLinkGroupAfterTheReport)
+TEST_F(EQFilterFlowTest, ImportFillsTheLinkGroupThenReports)
 {
     show();
     setAmpBand(1, 20, 1.0f, 777.0f, 4.0f, 1.0f, 9.0f);  // an all-pass band to be replaced
@@ -74,11 +74,15 @@ TEST_F(EQFilterFlowTest, ImportFillsTheLinkGroupAfterTheReport)
                                "Filter  3: ON  PK       Fc  1200 Hz  Gain  15.0 dB  Q  2.000\n");
     ASSERT_TRUE(EQFilterFlows::importFiltersFrom(path));
     ASSERT_TRUE(settle());
-    ASSERT_EQ(counting.notices.size(), 1);
-    EXPECT_EQ(counting.notices[0].toStdString(),
+    // While the bands go out a line without OK; the report once the amplifier took them all.
+    ASSERT_EQ(counting.notices.size(), 2);
+    EXPECT_EQ(counting.notices[0].toStdString(), "EQ Filters|Sending the filters to the amplifier ...");
+    EXPECT_EQ(counting.notices[1].toStdString(),
               "EQ Filters|Imported 2 filters, 1 skipped: LS at line 4\n"
               "Limited: gain 15.0 dB at line 5 set to 12.0 dB\nBands 3 to 31 set flat");
-    EXPECT_EQ(counting.sentAtNotice, QList<int>{0});
+    EXPECT_EQ(counting.sentAtNotice.at(0), 0);
+    EXPECT_EQ(counting.sentAtNotice.at(1), int(sentBands().size()));
+    EXPECT_GE(sentBands().size(), size_t(2 * 31));
     for (int c : {1, 6}) {
         SCOPED_TRACE(c);
         EXPECT_EQ(ampBand(c, 0, 1), 274.0f);
@@ -97,6 +101,34 @@ TEST_F(EQFilterFlowTest, ImportFillsTheLinkGroupAfterTheReport)
     EXPECT_EQ(panel()->slider(0)->frequencyBox()->value(), 274.0);
     EXPECT_EQ(panel()->slider(1)->gainBox()->value(), 12.0);
     EXPECT_FALSE(panel()->slider(20)->typeBox()->isHighlighted());
+}
+
+// A band the amplifier never confirms: no success is claimed, and the notice names the band
+// and the output.
+TEST_F(EQFilterFlowTest, AnUnconfirmedBandIsNamedInsteadOfTheReport)
+{
+    show();
+    dm->selectChannel(2);
+    dm->setEQChannels({dm->channel(2)});
+    ASSERT_TRUE(settle());
+    forget();
+    // The last band's command goes unanswered, resends included. (A late reply makes the
+    // link resend an earlier band, which then also counts towards the skip; that band may
+    // fail too, but the last one always does.)
+    amp->addFault({StandinFault::Silence, CmdEQBand, 30, -1, 0});
+    const QString path = write("Filter  1: ON  PK       Fc   274 Hz  Gain  -9.6 dB  Q  5.000\n");
+    EXPECT_FALSE(EQFilterFlows::importFiltersFrom(path));
+    amp->clearFaults();
+    ASSERT_TRUE(settle());
+    const QStringList shown = counting.notices;
+    ASSERT_FALSE(shown.isEmpty());
+    for (const QString& t : shown)
+        EXPECT_FALSE(t.contains("Imported")) << t.toStdString();
+    const QString last = shown.last();
+    EXPECT_TRUE(last.startsWith("EQ Filters|Bands not confirmed by the amplifier: ")) << last.toStdString();
+    EXPECT_TRUE(last.contains("31 of CH3. They may not hold the imported values. Import the file again, or "
+                              "choose Reload in the File menu to see what the amplifier holds."))
+        << last.toStdString();
 }
 
 TEST_F(EQFilterFlowTest, ImportsThatChangeNothingSaySo)
@@ -155,6 +187,19 @@ TEST_F(EQFilterFlowTest, ExportWritesTheEnabledPeakingBandsAndReadsBack)
     ASSERT_EQ(counting.notices.size(), 1);
     EXPECT_EQ(counting.notices[0].toStdString(), "EQ Filters|2 filters of CH3 written to out.txt.");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.txt")});
+
+    // Bypassed, the output still keeps that EQ, and that is what is exported.
+    dm->setChnBypass(2, true);
+    ASSERT_TRUE(settle());
+    const QString bypassedPath = dir.filePath(QStringLiteral("bypassed.txt"));
+    ASSERT_TRUE(EQFilterFlows::exportFiltersTo(bypassedPath));
+    QFile b(bypassedPath);
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(b.readAll().toStdString(),
+              "Filter Settings file\n\nEQ of output CH3\n\n"
+              "Filter  1: ON  PK       Fc    63 Hz  Gain  -4.5 dB  Q  2.500\n"
+              "Filter  2: ON  PK       Fc 16000 Hz  Gain   6.0 dB  Q  8.500\n");
+    QFile::remove(bypassedPath);
 
     // A folder that cannot be written: told, and nothing is left behind.
     EXPECT_FALSE(EQFilterFlows::exportFiltersTo(dir.filePath(QStringLiteral("no/such/dir/out.txt"))));

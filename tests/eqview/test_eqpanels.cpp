@@ -287,3 +287,41 @@ TEST_F(EQViewTest, TheGraphDrawsTheVisibleCurvesInTheirColours)
     QTest::mouseClick(switches()->button(3), Qt::LeftButton);
     EXPECT_EQ(countColour(view()->grab().toImage(), eqwin::channelColor(3)), 0);
 }
+
+// Outputs changed outside the link group's band edits are redrawn from their new values at
+// once: a copy target, an output whose bypass is switched, the outputs of a new link group.
+TEST_F(EQViewTest, CurvesOfCopiedBypassedAndNewlyLinkedOutputsFollowAtOnce)
+{
+    show();
+    setAmpBand(0, 4, 1.0f, 250.0f, 6.0f, 2.0f, 0.0f);
+    ASSERT_TRUE(reload());
+    dm->selectChannel(2);
+    dm->setEQChannels({dm->channel(2)});
+    view()->setVisibleCurve(QList<bool>(16, true));
+    const EQPlotGeometry& g = view()->plotGeometry();
+    const int at250 = int(std::lround(g.freqToX(250)));
+    auto lifted = [&](int chn) {
+        view()->grab();  // paints, so the dirty slots are recomputed
+        return view()->curve(chn)->total()[at250].y() > int(g.dbToY(5.0f));
+    };
+    ASSERT_TRUE(lifted(0));
+    ASSERT_FALSE(lifted(5));
+
+    dm->copyOutputSettings(0, {5});
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(lifted(5)) << "copy target";
+
+    dm->setChnBypass(5, true);
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(lifted(5)) << "bypassed";
+    dm->setChnBypass(5, false);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(lifted(5)) << "bypass off";
+
+    // A value changed without any change signal (set on the device object directly):
+    // linking the output draws it from what it holds.
+    dev16->setEQBand(7, 4, 250, 6.0, 2.0, 1, false);
+    EXPECT_FALSE(lifted(7));
+    dm->setEQChannels({dm->channel(7), dm->channel(2)});
+    EXPECT_TRUE(lifted(7)) << "newly linked";
+}

@@ -194,3 +194,60 @@ TEST_F(KeysTest, DialogButtonsAreLeftAlone)
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
     EXPECT_FALSE(keys->eventFilter(selector()->button(1), &release));
 }
+
+// Up, Down and the page keys move among buttons and combo boxes in column order (left to
+// right by column, top to bottom within one), skipping what cannot take the focus.
+TEST_F(KeysTest, VerticalKeysMoveInColumnOrder)
+{
+    startKeys();
+    for (const char* kind : {"QPushButton", "ComboBox"}) {
+        SCOPED_TRACE(kind);
+        const QList<QWidget*> list = keys->verticalList(kind);
+        ASSERT_GE(list.size(), 2);
+        for (int i = 1; i < list.size(); ++i) {
+            const QPoint a = list.at(i - 1)->mapToGlobal(QPoint(0, 0));
+            const QPoint b = list.at(i)->mapToGlobal(QPoint(0, 0));
+            ASSERT_TRUE(a.x() < b.x() || (a.x() == b.x() && a.y() <= b.y())) << i;
+        }
+        QList<QWidget*> usable;
+        for (QWidget* w : list)
+            if (w->isVisible() && w->isEnabled())
+                usable << w;
+        ASSERT_GE(usable.size(), 2);
+        // The first usable one whose next usable one shares its column, if any: a move down
+        // a column is what reading order would get wrong.
+        int from = 0;
+        for (int i = 0; i + 1 < usable.size(); ++i)
+            if (usable.at(i)->mapToGlobal(QPoint(0, 0)).x() == usable.at(i + 1)->mapToGlobal(QPoint(0, 0)).x()) {
+                from = i;
+                break;
+            }
+        QWidget* top = usable.at(from);
+        QWidget* below = usable.at(from + 1);
+        top->setFocus();
+        ASSERT_EQ(focused(), top);
+        EXPECT_TRUE(press(top, Qt::Key_Down));
+        EXPECT_EQ(focused(), below);
+        EXPECT_TRUE(press(below, Qt::Key_PageUp));
+        EXPECT_EQ(focused(), top);
+        EXPECT_TRUE(press(top, Qt::Key_PageDown));
+        EXPECT_EQ(focused(), below);
+        EXPECT_TRUE(press(below, Qt::Key_Up));
+        EXPECT_EQ(focused(), top);
+        // The last usable one in column order: Down is not taken.
+        usable.last()->setFocus();
+        EXPECT_FALSE(keys->processkey(usable.last(), Qt::Key_Down));
+    }
+    // A disabled button between two others of its column is passed over.
+    const QList<QWidget*> buttons = keys->verticalList("QPushButton");
+    QList<QWidget*> shown;
+    for (QWidget* w : buttons)
+        if (w->isVisible() && w->isEnabled())
+            shown << w;
+    ASSERT_GE(shown.size(), 3);
+    shown.at(1)->setEnabled(false);
+    shown.at(0)->setFocus();
+    EXPECT_TRUE(press(shown.at(0), Qt::Key_Down));
+    EXPECT_EQ(focused(), shown.at(2));
+    shown.at(1)->setEnabled(true);
+}

@@ -130,9 +130,18 @@ TEST_F(InputsTest, MicBandEdits)
     ASSERT_TRUE(settleAll());
     EXPECT_FLOAT_EQ(blockF32(filterWord(1, 1)), 250.0f);
     EXPECT_FLOAT_EQ(blockF32(filterWord(0, 3)), 4.2f);
-    // The filter's own first word and type are sent as stored.
+    // The filter's own first word goes with the edit; the type word of a band is 0 (the
+    // stand-in keeps no type word, so the request itself is looked at).
     EXPECT_FLOAT_EQ(blockF32(filterWord(1, 0)), 1.0f);
-    EXPECT_FLOAT_EQ(blockF32(filterWord(1, 4)), 0.0f);
+    QByteArray sent;
+    for (const StandinAmp::Request& r : amp->requestLog())
+        if (r.command == StandinCmd::MicEQBand && payloadI32(r.payload, 1) == 1)
+            sent = r.payload;
+    ASSERT_EQ(sent.size(), 48);
+    EXPECT_EQ(payloadI32(sent, 0), 0);
+    EXPECT_FLOAT_EQ(payloadF32(sent, 4), 1.0f);
+    EXPECT_FLOAT_EQ(payloadF32(sent, 5), 250.0f);
+    EXPECT_FLOAT_EQ(payloadF32(sent, 8), 0.0f);
 
     stop();
     restart();
@@ -163,6 +172,12 @@ TEST_F(InputsTest, MicFilterBoxesEditFiltersFiveAndSix)
         ASSERT_TRUE(settleAll());
         EXPECT_FLOAT_EQ(blockF32(filterWord(c.filter, 0)), float(c.slopeId + 1)) << c.filter;
         EXPECT_FLOAT_EQ(blockF32(filterWord(c.filter, 1)), float(c.freq)) << c.filter;
+        // The type word (3 high-pass, 4 low-pass) travels in the request only.
+        const QByteArray sent =
+            amp->lastPayload(c.filter == 5 ? quint32(StandinCmd::MicHighPass) : quint32(StandinCmd::MicLowPass));
+        ASSERT_EQ(sent.size(), 48) << c.filter;
+        EXPECT_EQ(payloadI32(sent, 1), c.filter);
+        EXPECT_FLOAT_EQ(payloadF32(sent, 8), c.filter == 5 ? 3.0f : 4.0f);
     }
 }
 

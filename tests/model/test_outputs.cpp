@@ -209,3 +209,48 @@ TEST_F(ModelTest, LoadSequenceRedrawsThenAsksForSubMixAndModel)
     EXPECT_EQ(dev16->productModelString(), "FENN-1");
     EXPECT_EQ(dm->getSubChn(), dev16->getSubChn());
 }
+
+// Copying an output puts the amplifier where the tool says it is: a band switched off whose
+// type differs stays off (the type command, which switches a band on, goes first), and a
+// bypassed source hands on the EQ it keeps rather than the flat EQ it shows.
+TEST_F(ModelTest, CopiedOutputsMatchTheirSourceInTheAmplifier)
+{
+    auto setType = [&](int c, int band, float type) { amp.setF32At(L().bandOffset(c, band) + 16, type); };
+    auto setBypass = [&](int c, bool on) { amp.setF32At(L().channelOffset(c) + L().bypass, on ? 1.0f : 0.0f); };
+    // CH1: band 5 off, low shelf. CH2 has a peaking band 5 that is on.
+    setAmpBand(0, 4, 0.0f, 500.0f, 3.0f, 2.0f);
+    setType(0, 4, 1.0f);
+    setAmpBand(1, 4, 1.0f, 500.0f, 3.0f, 2.0f);
+    // CH3 bypassed, keeping a band 8 of +6 dB; CH4 with its own band 10.
+    setAmpBand(2, 7, 1.0f, 1000.0f, 6.0f, 1.5f);
+    setBypass(2, true);
+    setAmpBand(3, 9, 1.0f, 4000.0f, -4.0f, 3.0f);
+    build();
+    QList<int> curves;
+    QObject::connect(dm.get(), &DataManager::chnEQChanged, [&](int n) { curves << n; });
+
+    struct Case { const char* name; int from; int to; bool bypassed; };
+    for (const Case& c : {Case{"band off, other type", 0, 1, false}, Case{"bypassed source", 2, 3, true}}) {
+        SCOPED_TRACE(c.name);
+        curves.clear();
+        EXPECT_EQ(dm->copyOutputSettings(c.from, {c.to}), 1);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(curves, QList<int>{c.to});
+        EXPECT_EQ(amp.readImage(L().bandOffset(c.to, 0), 33 * 20), amp.readImage(L().bandOffset(c.from, 0), 33 * 20));
+        EXPECT_EQ(amp.f32At(L().channelOffset(c.to) + L().bypass) != 0.0f, c.bypassed);
+        EXPECT_EQ(dm->isChnBypass(c.to), c.bypassed);
+        for (int b = 0; b < 31; ++b) {
+            const EQBandValues kept = dm->storedEQBand(c.to, b);
+            ASSERT_EQ(kept.enable, double(ampEnable(c.to, b))) << b;
+            ASSERT_EQ(kept.gain, double(ampGain(c.to, b))) << b;
+        }
+    }
+    EXPECT_EQ(ampEnable(1, 4), 0.0f);
+    EXPECT_EQ(dm->getEQEnabled(1, 4), 0.0);
+    EXPECT_EQ(ampGain(3, 7), 6.0f);
+    EXPECT_EQ(ampGain(3, 9), 0.0f);
+    // What the bypassed copy shows is flat, as its source does; un-bypassed it has the EQ.
+    EXPECT_EQ(dm->getEQGain(3, 7), 0.0);
+    dm->setChnBypass(3, false);
+    EXPECT_EQ(dm->getEQGain(3, 7), 6.0);
+}

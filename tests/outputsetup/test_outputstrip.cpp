@@ -54,21 +54,27 @@ protected:
 // Outputs are numbered from 1 here (CH1 is channel 0); group values are channel ids.
 TEST_F(OutputStripTest, LinkUnlinkAndSelectKeepTheGroupArray)
 {
-    start();
+    // The outputs of the later group start apart, so a relative edit shows as one.
+    start(StandinConfig::for16x16(), [&] {
+        setAmpBand(0, 31, 0.0f, 80.0f, -3.0f, 0.75f);
+        setAmpBand(1, 31, 0.0f, 90.0f, -2.0f, 0.5f);
+        setAmpBand(2, 31, 0.0f, 120.0f, -6.0f, 1.0f);
+        setAmpBand(4, 31, 0.0f, 60.0f, -1.5f, 1.5f);
+    });
     EXPECT_EQ(eqList(), "1");
     EXPECT_TRUE(box(0)->isChecked());
-    struct Step { char action; int ch; const char* list; const char* icons; const char* groups; };
+    struct Step { char action; int ch; const char* list; const char* icons; const char* groups; int selected; };
     const Step steps[] = {
         // The selected output is always the last of the list.
-        {'l', 2, "2,1", "1,2", "1,1,2,3,4"},        // link CH2 while CH1 is selected
-        {'s', 3, "3", "3", "1,1,2,3,4"},            // CH3 alone
-        {'s', 1, "2,1", "1,2", "1,1,2,3,4"},        // CH1 brings its group back
-        {'l', 3, "2,3,1", "1,2,3", "2,2,2,3,4"},
-        {'l', 2, "3,1", "1,3", "0,1,0,3,4"},        // unlink CH2
-        {'s', 2, "2", "2", "0,1,0,3,4"},
-        {'s', 3, "1,3", "1,3", "0,1,0,3,4"},
-        {'l', 3, "1,3", "1,3", "0,1,0,3,4"},        // the selected box ignores its link icon
-        {'l', 5, "1,5,3", "1,3,5", "4,1,4,3,4"},
+        {'l', 2, "2,1", "1,2", "1,1,2,3,4", 1},        // link CH2 while CH1 is selected
+        {'s', 3, "3", "3", "1,1,2,3,4", 3},            // CH3 alone
+        {'s', 1, "2,1", "1,2", "1,1,2,3,4", 1},        // CH1 brings its group back
+        {'l', 3, "2,3,1", "1,2,3", "2,2,2,3,4", 1},
+        {'l', 2, "3,1", "1,3", "0,1,0,3,4", 1},        // unlink CH2
+        {'s', 2, "2", "2", "0,1,0,3,4", 2},
+        {'s', 3, "1,3", "1,3", "0,1,0,3,4", 3},
+        {'l', 3, "1,3", "1,3", "0,1,0,3,4", 3},        // the selected box ignores its link icon
+        {'l', 5, "1,5,3", "1,3,5", "4,1,4,3,4", 3},
     };
     for (const Step& s : steps) {
         if (s.action == 'l')
@@ -78,10 +84,26 @@ TEST_F(OutputStripTest, LinkUnlinkAndSelectKeepTheGroupArray)
         EXPECT_EQ(eqList(), s.list) << s.action << s.ch;
         EXPECT_EQ(icons(), s.icons) << s.action << s.ch;
         EXPECT_EQ(groups(5), s.groups) << s.action << s.ch;
-        EXPECT_EQ(dm->selectedChannel()->index() + 1, s.action == 's' ? s.ch : dm->selectedChannel()->index() + 1);
+        EXPECT_EQ(dm->selectedChannel()->index() + 1, s.selected) << s.action << s.ch;
     }
-    EXPECT_EQ(dm->selectedChannel()->index(), 2);
     EXPECT_TRUE(box(2)->isChecked());
+
+    // The group CH1, CH5, CH3 (selected) takes one edit: gain and Q move each output by the
+    // selected one's change (gain within -48..0 dB), the frequency is set on all.
+    dm->setEQGain(31, -4.0);
+    dm->setEQQValue(31, 1.25);
+    dm->setEQFrequency(31, 150);
+    ASSERT_TRUE(settle());
+    const struct { int chn; float gain; float q; float freq; } after[] = {
+        {0, -1.0f, 1.0f, 150.0f}, {2, -4.0f, 1.25f, 150.0f}, {4, 0.0f, 1.75f, 150.0f},
+        {1, -2.0f, 0.5f, 90.0f},  // not linked: untouched
+    };
+    for (const auto& a : after) {
+        SCOPED_TRACE(a.chn);
+        EXPECT_EQ(ampGain(a.chn, 31), a.gain);
+        EXPECT_EQ(ampQ(a.chn, 31), a.q);
+        EXPECT_EQ(ampFreq(a.chn, 31), a.freq);
+    }
 
     // The link group takes the crossover edits: OFF on every linked output.
     QTest::mouseClick(home()->crossOverBox()->modeButton("BP"), Qt::LeftButton);

@@ -81,6 +81,21 @@ TEST_F(SceneTest, SaveAsDefaultSceneOffersStoredPositionsAndSetsTheChosenOne)
     EXPECT_EQ(amp.defaultScene(), 6);
     EXPECT_EQ(prompt.flowTexts(), QStringList{"Save scene 7 as default successful !"});
 
+    // A command the amplifier never acknowledges is no success either, and the success is
+    // only said once the acknowledgement is in.
+    prompt.notices.clear();
+    amp.addFault({StandinFault::Silence, CmdSetDefaultScene, 0, -1, 0});
+    prompt.positions = {0};
+    flows->saveAsDefaultScene();
+    EXPECT_EQ(prompt.flowTexts(), QStringList{"Failed to save scene 1 as default !"});
+    EXPECT_EQ(amp.defaultScene(), 6);
+    amp.clearFaults();
+    prompt.notices.clear();
+    prompt.positions = {3};
+    flows->saveAsDefaultScene();
+    EXPECT_EQ(prompt.flowTexts(), QStringList{"Save scene 4 as default successful !"});
+    EXPECT_EQ(amp.defaultScene(), 3) << "acknowledged before the success was shown";
+
     // Nothing can reach the amplifier once it is gone: no success may be reported.
     prompt.notices.clear();
     amp.unplug();

@@ -135,15 +135,16 @@ TEST_F(UiTest, TypedLettersSwitchTheDebugModeAndTheBufferIsBounded)
 
 TEST_F(UiTest, ModelCheckEnablesOrDisablesTheSurface)
 {
-    struct Case { quint32 code; quint8 acceptance; bool debug; bool enabled; };
+    struct Case { quint32 code; quint8 acceptance; bool debug; bool enabled; bool family8x12 = false; };
     const Case cases[] = {
         {0xCC00B101, 8, false, true},   // accepted by the device record
         {0x8C00A102, 0, false, true},   // on the supported list: no warning before the load tells
         {0xCC00B101, 0, false, false},  // neither: "Equipment mismatch"
         {0xCC00B101, 0, true, true},    // debug mode lets any model through
+        {0x6800BB31, 0, false, true, true},   // the 8x12 family's own code
     };
     for (const Case& c : cases) {
-        StandinConfig cfg = StandinConfig::for16x16();
+        StandinConfig cfg = c.family8x12 ? StandinConfig::for8x12(0x0101) : StandinConfig::for16x16();
         cfg.productCode = c.code;
         cfg.modelAcceptance = c.acceptance;
         ConfigManger::instance()->setDebugMode(c.debug);

@@ -95,6 +95,15 @@ eqwin::eqwin(QWidget* parent)
         connect(m_dm, &DataManager::selectedChannelChanged, this, &eqwin::doSelectedChannelChanged);
         connect(m_dm, &DataManager::eqParamChanged, this, &eqwin::doEqParamChanged);
         connect(m_dm, &DataManager::dspParamLoaded, this, &eqwin::allCurveInit);
+        // A copied or bypassed output: its whole curve. A new link group: the curves of its
+        // outputs are drawn from the values they hold now.
+        connect(m_dm, &DataManager::chnEQChanged, this, [this](int id) {
+            if (EQCurve* c = curve(id)) {
+                c->markAllDirty();
+                update();
+            }
+        });
+        connect(m_dm, &DataManager::eqChannelChanged, this, &eqwin::syncDisplay);
         // The dotted look of an output that is off follows its on flag.
         connect(m_dm, &DataManager::outputEnableChanged, this, qOverload<>(&QWidget::update));
     }

@@ -42,15 +42,6 @@ QString& screenshotPath()
 
 } // namespace
 
-const QList<quint32>& MainWindow::supportedProductCodes()
-{
-    static const QList<quint32> codes = {
-        0x22eda101, 0x4600a101, 0x6800a102, 0x6800a104, 0x6800a105,
-        0x6a00a101, 0x4800a101, 0x8c00a101, 0x8c00a102, 0x68eda103,
-        0x8ceda101, 0x8ceda102, 0x6800a103, 0x4800a102, 0x4800a103};
-    return codes;
-}
-
 void MainWindow::setQuitFunction(std::function<void()> quit) { quitFunction() = std::move(quit); }
 
 MainWindow* MainWindow::instance() { return g_window; }
@@ -185,7 +176,7 @@ void MainWindow::updateVersion()
         return;
     }
     DSPDevice* dev = currentDevice();
-    const bool supported = (dev && supportedProductCodes().contains(dev->productCode()))
+    const bool supported = (dev && DevManager::instance()->isSupportedProductCode(dev->productCode()))
         || DevManager::instance()->isModelAccepted();
     // An amplifier that has just identified itself reports its product code with the
     // parameter image, which follows shortly: until then the model is not known, so the

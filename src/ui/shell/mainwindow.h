@@ -39,8 +39,6 @@ public:
     // itself there a moment after the first parameter load and ends the program.
     static void setScreenshotPath(const QString& path);
 
-    static const QList<quint32>& supportedProductCodes();
-
     // What the user sees, in one line for end-to-end checks:
     // "indicator=<text>; surface=<enabled|disabled>; notice=<text of the open notice box|none>".
     QString stateReport() const;
