@@ -1,6 +1,7 @@
 #include "app/sysmanager.h"
 
 #include "core/configmanger.h"
+#include "core/devicelock.h"
 #include "app/qsingleapplication.h"
 #include "app/translation.h"
 #include "device/devmanager.h"
@@ -121,6 +122,8 @@ SysManager::SysManager(QObject* parent)
     //    announces its arrival; otherwise only hidapi is used.
     if (g_demo.family != DemoFamily::None)
         installDemoAmplifier(g_demo);
+    // The window and the command line never hold one amplifier at the same time.
+    DeviceLock::setDirectory(DeviceLock::defaultDirectory(g_demo.family != DemoFamily::None));
     auto* watcher = new HidWatcher(0x2018);
     watcher->setParent(this);
 
