@@ -251,8 +251,10 @@ bool parseSource(const QString& text, int* src, QString* error, const QString& w
 }
 } // namespace
 
-bool setParam(DSPDevice& dev, const ParamPath& p, const QString& value, QString* error)
+bool setParam(DSPDevice& dev, const ParamPath& p, const QString& value, QString* error, bool apply)
 {
+    // The image holds single-precision values.
+    auto same = [](double a, double b) { return float(a) == float(b); };
     const QString what = p.text;
     const QStringList parts = value.split(QLatin1Char(','));
     double v = 0.0;
@@ -261,17 +263,20 @@ bool setParam(DSPDevice& dev, const ParamPath& p, const QString& value, QString*
     case ParamPath::Gain:
         if (!toNumber(value, kGainMin, kGainMax, &v, error, what))
             return false;
-        dev.setChnVolume(p.out, v, dev.isOutputEnabled(p.out));
+        if (apply && !same(v, dev.getChnVolume(p.out)))
+            dev.setChnVolume(p.out, v, dev.isOutputEnabled(p.out));
         return true;
     case ParamPath::Delay:
         if (!toNumber(value, kDelayMin, kDelayMax, &v, error, what))
             return false;
-        dev.setChnDelay(p.out, v);
+        if (apply && !same(v, dev.getChnDelay(p.out)))
+            dev.setChnDelay(p.out, v);
         return true;
     case ParamPath::Mute:
         if (!toSwitch(value, &on, error, what))
             return false;
-        dev.setChnVolume(p.out, dev.getChnVolume(p.out), !on);
+        if (apply && on == dev.isOutputEnabled(p.out))
+            dev.setChnVolume(p.out, dev.getChnVolume(p.out), !on);
         return true;
     case ParamPath::Phase:
         if (!toNumber(value, 0, 180, &v, error, what))
@@ -280,7 +285,8 @@ bool setParam(DSPDevice& dev, const ParamPath& p, const QString& value, QString*
             *error = QStringLiteral("%1: the phase is 0 or 180").arg(what);
             return false;
         }
-        dev.setChnPhase(p.out, v);
+        if (apply && !same(v, dev.getChnPhase(p.out)))
+            dev.setChnPhase(p.out, v);
         return true;
     case ParamPath::EQBand: {
         double f = 0, g = 0, q = 0;
@@ -292,14 +298,18 @@ bool setParam(DSPDevice& dev, const ParamPath& p, const QString& value, QString*
             !toNumber(parts[1], kEqGainMin, kEqGainMax, &g, error, what + QStringLiteral(" gain")) ||
             !toNumber(parts[2], kEqQMin, kEqQMax, &q, error, what + QStringLiteral(" q")))
             return false;
-        dev.setEQBand(p.out, p.band, int(std::lround(f)), g, q, int(dev.getEQEnabled(p.out, p.band)), true);
+        const int freq = int(std::lround(f));
+        if (apply && (freq != dev.getEQFrequency(p.out, p.band) || !same(g, dev.getEQGain(p.out, p.band)) ||
+                      !same(q, dev.getEQQValue(p.out, p.band))))
+            dev.setEQBand(p.out, p.band, freq, g, q, int(dev.getEQEnabled(p.out, p.band)), true);
         return true;
     }
     case ParamPath::EQType: {
         const QString t = value.trimmed().toUpper();
         for (const TypeName& n : kBandTypes)
             if (t == QLatin1String(n.name)) {
-                dev.setEQFilterType(p.out, p.band, n.code);
+                if (apply && n.code != dev.getEQFilterType(p.out, p.band))
+                    dev.setEQFilterType(p.out, p.band, n.code);
                 return true;
             }
         *error = QStringLiteral("%1: the type is PEAK, APF2 or APF1").arg(what);
@@ -330,19 +340,25 @@ bool setParam(DSPDevice& dev, const ParamPath& p, const QString& value, QString*
             return false;
         }
         const float q = float(kCharQBase + kCharQStep * ch);
-        dev.setEQBand(p.out, p.band, int(std::lround(f)), kCrossoverGain, double(q), int(slope / 6), true);
+        const int freq = int(std::lround(f));
+        const int code = int(slope / 6);
+        if (apply && (freq != dev.getEQFrequency(p.out, p.band) || code != int(dev.getEQEnabled(p.out, p.band)) ||
+                      !same(q, dev.getEQQValue(p.out, p.band)) || !same(kCrossoverGain, dev.getEQGain(p.out, p.band))))
+            dev.setEQBand(p.out, p.band, freq, kCrossoverGain, double(q), code, true);
         return true;
     }
     case ParamPath::InputLevel:
         if (!toNumber(value, kGainMin, kGainMax, &v, error, what))
             return false;
-        dev.setInputVolume(p.out, p.in, v);
+        if (apply && !same(v, dev.getInputVolume(p.out, p.in)))
+            dev.setInputVolume(p.out, p.in, v);
         return true;
     case ParamPath::Source: {
         int src = 0;
         if (!parseSource(value, &src, error, what))
             return false;
-        dev.setSource(src);
+        if (apply && src != dev.getSource())
+            dev.setSource(src);
         return true;
     }
     case ParamPath::SubMix: {
@@ -354,16 +370,16 @@ bool setParam(DSPDevice& dev, const ParamPath& p, const QString& value, QString*
         }
         if (!parseSource(parts[0], &src, error, what) || !toNumber(parts[1], 0.0, 1.0, &g, error, what + QStringLiteral(" gain")))
             return false;
-        if (src != dev.getSubChn())
+        if (apply && src != dev.getSubChn())
             dev.setSubChn(src);
-        if (float(g) != dev.getSubGain())
+        if (apply && float(g) != dev.getSubGain())
             dev.setSubGain(float(g));
         return true;
     }
     case ParamPath::MicOn:
         if (!toSwitch(value, &on, error, what))
             return false;
-        if (on != dev.isMicOn())
+        if (apply && on != dev.isMicOn())
             dev.setMicOn(on);
         return true;
     case ParamPath::MicVolume:
@@ -373,6 +389,8 @@ bool setParam(DSPDevice& dev, const ParamPath& p, const QString& value, QString*
         if (!toNumber(value, kMicMin, kMicMax, &v, error, what))
             return false;
         const float f = float(v);
+        if (!apply)
+            return true;
         if (p.kind == ParamPath::MicVolume && f != dev.getMicVolume()) dev.setMicVolume(f);
         if (p.kind == ParamPath::MicEcho && f != dev.getMicEcho()) dev.setMicEcho(f);
         if (p.kind == ParamPath::MicTreble && f != dev.getMicTreble()) dev.setMicTreble(f);

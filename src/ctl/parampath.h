@@ -43,10 +43,10 @@ struct ParamPath
 QString paramText(const DSPDevice& dev, const ParamPath& p);
 QJsonValue paramJson(const DSPDevice& dev, const ParamPath& p);
 
-// Checks value against the path's range and hands it to the device, which sends a command
-// only when the value differs from its image. False with a reason when the value is not
-// one the window would allow; nothing is changed then.
-bool setParam(DSPDevice& dev, const ParamPath& p, const QString& value, QString* error);
+// Checks value against the path's range and, with apply, hands it to the device when it
+// differs from the value the device holds (nothing is sent for an equal value). False with
+// a reason when the value is not one the window would allow; nothing is changed then.
+bool setParam(DSPDevice& dev, const ParamPath& p, const QString& value, QString* error, bool apply = true);
 
 // Source names as the window shows them (0..4).
 QString sourceName(int src);

@@ -290,15 +290,14 @@ int cmdSet(Run& r)
         if (!ParamPath::parse(e.first.text, m->outputCount(), m->maxInputCount(), &why))
             return r.usage(why);
     }
-    // A dry check of every value against a throw-away copy is not possible for the device
-    // object, so values are validated in order and the run stops at the first bad one
-    // before it reaches the amplifier: setParam validates before it calls the device.
     for (const auto& e : edits) {
         QString why;
-        if (!setParam(dev, e.first, e.second, &why)) {
-            r.session->waitForQueue();
+        if (!setParam(dev, e.first, e.second, &why, false))
             return r.usage(why);
-        }
+    }
+    for (const auto& e : edits) {
+        QString why;
+        setParam(dev, e.first, e.second, &why, true);
     }
     if (!r.session->waitForQueue())
         return r.refused(QStringLiteral("the amplifier did not acknowledge every change"));
@@ -397,7 +396,9 @@ int cmdScene(Run& r)
     if (sub == QLatin1String("default")) {
         if (!present)
             return r.refused(QStringLiteral("scene %1 is empty").arg(pos + 1));
-        return dev.setDefaultScene(pos) ? ExitOk : r.refused(QStringLiteral("the default scene was not set"));
+        if (!dev.setDefaultScene(pos) || !r.session->waitForQueue())
+            return r.refused(QStringLiteral("the default scene was not set"));
+        return ExitOk;
     }
     if (sub == QLatin1String("export")) {
         const int loaded = dev.loadedScene();
