@@ -5,6 +5,7 @@
 #include "device/i16o16param.h"
 #include "device/i8o12param.h"
 #include "model/datamanager.h"
+#include "usb/hidwatcher.h"
 #include "usb/datatransfer.h"
 
 #include <QDebug>
@@ -19,14 +20,16 @@ constexpr int kSmallReadCapMs = 20000;
 constexpr int kQueueCapMs = 60000;
 } // namespace
 
-CtlSession::CtlSession()
+CtlSession::CtlSession(bool watch)
     : m_mgr(std::make_unique<DevManager>())
 {
     DSPDevice::setImmediateLoads(true);
+    if (watch)
+        m_watcher = std::make_unique<HidWatcher>(DSPDevice::kVendorId);
     // The same order as the window: the 8x12 object first, then the 16x16 object, which is
     // current until an amplifier identifies itself. Each tries to open its amplifier now.
-    m_dev8 = std::make_unique<I8O12Param>(nullptr);
-    m_dev16 = std::make_unique<I16O16Param>(nullptr);
+    m_dev8 = std::make_unique<I8O12Param>(m_watcher.get());
+    m_dev16 = std::make_unique<I16O16Param>(m_watcher.get());
     m_dm = DataManager::createInstance(&m_root);
     for (DSPDevice* d : {static_cast<DSPDevice*>(m_dev8.get()), static_cast<DSPDevice*>(m_dev16.get())}) {
         QObject::connect(d, &DSPDevice::loadFailed, &m_root, [this] { m_failed = true; });
@@ -46,7 +49,9 @@ CtlSession::~CtlSession()
     m_dm = nullptr;
     m_dev16.reset();
     m_dev8.reset();
+    m_watcher.reset();
     m_mgr.reset();
+    DSPDevice::setImmediateLoads(false);
 }
 
 QList<DSPDevice*> CtlSession::devices() const { return {m_dev8.get(), m_dev16.get()}; }

@@ -11,6 +11,7 @@ class DataManager;
 class DevManager;
 class DSPDevice;
 class I16O16Param;
+class HidWatcher;
 class I8O12Param;
 class ImageDevice;
 
@@ -32,7 +33,8 @@ enum CtlExit {
 class CtlSession
 {
 public:
-    CtlSession();
+    // watch: hear the amplifier leave and come back (the firmware upgrade restarts it).
+    explicit CtlSession(bool watch = false);
     ~CtlSession();
 
     enum Need { Params = 0, SubMix = 1, Model = 2 };
@@ -67,6 +69,7 @@ private:
 
     QObject m_root;
     std::unique_ptr<DevManager> m_mgr;
+    std::unique_ptr<HidWatcher> m_watcher;
     std::unique_ptr<I8O12Param> m_dev8;
     std::unique_ptr<I16O16Param> m_dev16;
     DataManager* m_dm = nullptr;

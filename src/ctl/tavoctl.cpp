@@ -838,7 +838,7 @@ int runCtl(const CtlOptions& options, QTextStream& out, std::FILE* err, bool err
             out << ctlVersion();
             rc = ExitOk;
         } else {
-            CtlSession session;
+            CtlSession session(options.command == QLatin1String("upgrade"));
             r.session = &session;
             const QString& c = options.command;
             rc = c == QLatin1String("list")    ? cmdList(r)

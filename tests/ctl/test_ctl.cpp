@@ -437,3 +437,38 @@ TEST_F(CtlTest, WindowDeviceWaitsWhileTheAmplifierIsHeldAndConnectsWhenItIsFree)
     const CtlRun r = run({"info"});
     EXPECT_EQ(r.rc, ExitInUse);
 }
+
+// ---- firmware ---------------------------------------------------------------------------------
+
+TEST_F(CtlTest, UpgradeRunsTheWindowsFlowWithItsQuestionAnsweredByYes)
+{
+    plug();
+    QByteArray fw(1000, '\0');
+    for (int i = 0; i < fw.size(); ++i)
+        fw[i] = char(i * 7);
+    const QString file = path("FENN-1_APP_V2.1.bin");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(fw);
+    f.close();
+
+    // The flow asks before the reboot; nobody can answer, so nothing happens.
+    CtlRun r = run({"upgrade", file});
+    EXPECT_EQ(r.rc, ExitRefused);
+    EXPECT_TRUE(r.err.contains(QLatin1String("Device will reboot and enter upgrade process!"))) << qPrintable(r.err);
+    EXPECT_EQ(amp->firmwareInstalls(), 0);
+
+    r = run({"--yes", "upgrade", file});
+    EXPECT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    EXPECT_TRUE(r.err.contains(QLatin1String("Upgrade success!"))) << qPrintable(r.err);
+    EXPECT_EQ(amp->firmwareInstalls(), 1);
+    EXPECT_EQ(amp->installedFirmware(), fw);
+
+    EXPECT_EQ(run({"upgrade", path("missing.bin")}).rc, ExitUsage);
+    QFile empty(path("FENN-1_APP_V2.2.bin"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    r = run({"--yes", "upgrade", empty.fileName()});
+    EXPECT_EQ(r.rc, ExitRefused);
+    EXPECT_TRUE(r.err.contains(QLatin1String("Invaid package !"))) << qPrintable(r.err);
+}
