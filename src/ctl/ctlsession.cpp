@@ -24,6 +24,7 @@ CtlSession::CtlSession(bool watch)
     : m_mgr(std::make_unique<DevManager>())
 {
     DSPDevice::setImmediateLoads(true);
+    DSPDevice::setWaitWhileHeld(false);
     if (watch)
         m_watcher = std::make_unique<HidWatcher>(DSPDevice::kVendorId);
     // The same order as the window: the 8x12 object first, then the 16x16 object, which is
@@ -52,6 +53,7 @@ CtlSession::~CtlSession()
     m_watcher.reset();
     m_mgr.reset();
     DSPDevice::setImmediateLoads(false);
+    DSPDevice::setWaitWhileHeld(true);
 }
 
 QList<DSPDevice*> CtlSession::devices() const { return {m_dev8.get(), m_dev16.get()}; }

@@ -35,6 +35,7 @@ constexpr int kQueueEventType = 1002;
 constexpr int kDevInfoDelayMs = 2000;
 constexpr int kLoadDelayMs = 500;
 bool g_immediateLoads = false;
+bool g_waitWhileHeld = true;
 constexpr int kQueueReloadMs = 1000;
 // Resend time of the small background reads (device information, product model, sub mix):
 // an answer that never comes fails them after three sends instead of leaving them pending
@@ -325,7 +326,8 @@ void DSPDevice::openFamily(const QList<int>& productIds)
                                                   .arg(productIds.value(0), 4, 16, QLatin1Char('0')));
     if (!m_lock->tryLock()) {
         setHeldBy(m_lock->holder().isEmpty() ? tr("another program") : m_lock->holder());
-        m_busyRetry->start(Timing::ms(kBusyRetryMs));
+        if (g_waitWhileHeld)
+            m_busyRetry->start(Timing::ms(kBusyRetryMs));
         return;
     }
     setHeldBy(QString());
@@ -426,6 +428,8 @@ QString DSPDevice::heldElsewhereAnywhere()
 
 void DSPDevice::setImmediateLoads(bool on) { g_immediateLoads = on; }
 
+void DSPDevice::setWaitWhileHeld(bool on) { g_waitWhileHeld = on; }
+
 bool DSPDevice::immediateLoads() { return g_immediateLoads; }
 
 void DSPDevice::setHeldBy(const QString& holder)
@@ -436,6 +440,8 @@ void DSPDevice::setHeldBy(const QString& holder)
     m_heldBy = holder;
     qDebug() << Q_FUNC_INFO << "amplifier held by" << holder;
     emit connectStateChanged();
+    if (!g_waitWhileHeld)
+        return;
     if (!holder.isEmpty())
         showNotice(tr("The amplifier is in use by %1.\n"
                       "It connects by itself as soon as that program lets it go.")

@@ -179,6 +179,10 @@ public:
     // Whether a device object of the process finds its amplifier held elsewhere while none
     // is open: who holds it, or empty.
     static QString heldElsewhereAnywhere();
+    // Whether a held amplifier is waited for (the window: a notice, and retries until it is
+    // free; the default) or only reported through heldElsewhere() (the command line, which
+    // exits and says so itself).
+    static void setWaitWhileHeld(bool on);
 
     // The connection sequence without its pauses: the device information is read as soon
     // as the handle is open and the parameter image as soon as it is valid. The command

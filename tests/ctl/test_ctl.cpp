@@ -137,6 +137,7 @@ TEST_F(CtlTest, ExitStatusTellsUsageNoAmplifierNoPermissionAndInUse)
         r = run({"get", "out1.gain"});
         EXPECT_EQ(r.rc, ExitInUse);
         EXPECT_TRUE(r.err.contains(QLatin1String("in use by"))) << qPrintable(r.err);
+        EXPECT_FALSE(r.err.contains(QLatin1String("connects by itself"))) << qPrintable(r.err);
         EXPECT_EQ(amp->totalRequests(), before);
     }
     EXPECT_EQ(run({"get", "out1.gain"}).rc, ExitOk);
@@ -423,19 +424,28 @@ TEST_F(CtlTest, WindowDeviceWaitsWhileTheAmplifierIsHeldAndConnectsWhenItIsFree)
     plug();
     auto other = std::make_unique<DeviceLock>(QStringLiteral("2018-0103"));
     ASSERT_TRUE(other->tryLock());
+    std::FILE* sink = std::tmpfile();
+    ConsolePrompt window(sink, false);   // records what the window would show
+    UserPrompt::setInstance(&window);
     DevManager manager;
     I16O16Param dev(nullptr);
     EXPECT_FALSE(dev.isOpen());
     EXPECT_FALSE(dev.heldElsewhere().isEmpty());
     EXPECT_EQ(amp->totalRequests(), 0);
+    const QStringList shown = window.takeNotices();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QLatin1String("The amplifier is in use by "))) << qPrintable(shown[0]);
+    UserPrompt::setInstance(nullptr);
+    std::fclose(sink);
 
     other.reset();
     ASSERT_TRUE(TestEnv::waitFor([&] { return dev.isOpen(); }, 5000));
     EXPECT_TRUE(dev.heldElsewhere().isEmpty());
 
-    // Now the window holds it: tavoctl is turned away.
+    // Now the window holds it: tavoctl is turned away, and the window's device stays.
     const CtlRun r = run({"info"});
     EXPECT_EQ(r.rc, ExitInUse);
+    EXPECT_TRUE(dev.isOpen());
 }
 
 // ---- firmware ---------------------------------------------------------------------------------
