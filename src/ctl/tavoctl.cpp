@@ -690,6 +690,21 @@ int cmdRestore(Run& r)
                 dev->setSubChn(chn);
             if (gain != dev->getSubGain())
                 dev->setSubGain(gain);
+            // The microphone: on flag (word 12) and its four levels (words 13 to 16).
+            auto word = [&](int w) { return qFromLittleEndian<float>(sub.constData() + 4 * w); };
+            const bool micOn = qFromLittleEndian<qint32>(sub.constData() + 48) == 1;
+            if (DevManager::instance()->hasMic()) {
+                if (micOn != dev->isMicOn())
+                    dev->setMicOn(micOn);
+                if (word(13) != dev->getMicVolume())
+                    dev->setMicVolume(word(13));
+                if (word(14) != dev->getMicEcho())
+                    dev->setMicEcho(word(14));
+                if (word(15) != dev->getMicTreble())
+                    dev->setMicTreble(word(15));
+                if (word(16) != dev->getMicBass())
+                    dev->setMicBass(word(16));
+            }
         }
         if (!r.session->waitForQueue())
             return r.refused(QStringLiteral("the amplifier did not acknowledge every setting"));

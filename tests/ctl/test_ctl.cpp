@@ -305,6 +305,8 @@ TEST_F(CtlTest, RestoreOfAChangedAmplifierGivesBackTheSameImageByteForByte)
     ASSERT_EQ(run({"scene", "load", "3"}).rc, ExitOk);
     ASSERT_EQ(run({"set", "out1.gain=-4", "out2.eq.3=500,-2,1.5", "source=SPDIF"}).rc, ExitOk);
 
+    ASSERT_EQ(run({"set", "mic.volume=5", "submix=SPDIF,0.5"}).rc, ExitOk);
+    const QByteArray subMix = amp->subMixBlock();
     const QByteArray image = amp->image();
     QByteArray scenes[10];
     for (int p = 0; p < 10; ++p)
@@ -332,7 +334,7 @@ TEST_F(CtlTest, RestoreOfAChangedAmplifierGivesBackTheSameImageByteForByte)
     ASSERT_EQ(run({"scene", "save", "8"}).rc, ExitOk);
     ASSERT_EQ(run({"--yes", "scene", "delete", "10"}).rc, ExitOk);
     ASSERT_EQ(run({"scene", "default", "1"}).rc, ExitOk);
-    ASSERT_EQ(run({"set", "out7.gain=-2"}).rc, ExitOk);
+    ASSERT_EQ(run({"set", "out7.gain=-2", "mic.volume=-3", "submix=BT,1"}).rc, ExitOk);
     ASSERT_NE(amp->image(), image);
 
     // The dry run lists what would change and changes nothing.
@@ -347,6 +349,7 @@ TEST_F(CtlTest, RestoreOfAChangedAmplifierGivesBackTheSameImageByteForByte)
     r = run({"restore", dir});
     ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
     EXPECT_EQ(amp->image(), image);
+    EXPECT_EQ(amp->subMixBlock(), subMix);
     EXPECT_EQ(amp->presenceMask(), presence);
     for (int p = 0; p < 10; ++p)
         EXPECT_EQ(amp->scene(p), scenes[p]) << "position " << p + 1;
