@@ -9,6 +9,9 @@ fail=0
 
 listing=$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|')
 for f in /usr/bin/tavo \
+         /usr/bin/tavoctl \
+         /usr/share/man/man1/tavoctl.1.gz \
+         /usr/share/bash-completion/completions/tavoctl \
          /usr/share/applications/$app_id.desktop \
          /usr/share/metainfo/$app_id.metainfo.xml \
          /usr/share/icons/hicolor/scalable/apps/tavo.svg \

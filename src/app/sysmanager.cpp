@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "core/configmanger.h"
+#include "core/devicelock.h"
 #include "app/qsingleapplication.h"
 #include "app/translation.h"
 #include "device/devmanager.h"
@@ -122,6 +123,8 @@ SysManager::SysManager(QObject* parent)
     //    announces its arrival; otherwise only hidapi is used.
     if (g_demo.family != DemoFamily::None)
         installDemoAmplifier(g_demo);
+    // The window and the command line never hold one amplifier at the same time.
+    DeviceLock::setDirectory(DeviceLock::defaultDirectory(g_demo.family != DemoFamily::None));
     auto* watcher = new HidWatcher(0x2018);
     watcher->setParent(this);
 

@@ -1,7 +1,7 @@
 #include "device/dspdevice.h"
 
+#include "core/devicelock.h"
 #include "device/imagediff.h"
-
 #include "core/flowguard.h"
 #include "core/logging.h"
 #include "device/accesshelp.h"
@@ -44,6 +44,8 @@ QEvent::Type queueEventType()
 
 constexpr int kDevInfoDelayMs = 2000;
 constexpr int kLoadDelayMs = 500;
+bool g_immediateLoads = false;
+bool g_waitWhileHeld = true;
 constexpr int kQueueReloadMs = 1000;
 // Resend time of the small background reads (device information, product model, sub mix):
 // an answer that never comes fails them after three sends instead of leaving them pending
@@ -349,6 +351,9 @@ DSPDevice::DSPDevice(QObject* parent)
     m_transfer = new DataTransfer(this);
     m_opener = new HidOpener(this);
     connect(m_opener, &HidOpener::finished, this, &DSPDevice::doOpenFinished);
+    m_busyRetry = new QTimer(this);
+    m_busyRetry->setSingleShot(true);
+    connect(m_busyRetry, &QTimer::timeout, this, &DSPDevice::connectDevice);
 
     connect(m_transfer, &DataTransfer::dataRecieved, this, &DSPDevice::doDataRecieved);
     connect(m_transfer, &DataTransfer::progressChanged, this, &DSPDevice::doProgressChanged);
@@ -407,6 +412,19 @@ void DSPDevice::openFamily(const QList<int>& productIds)
     if (m_handle && m_handle->isOpen())
         return;
     m_handle.reset();
+    // The family's lock first: while another program holds the amplifier it is left
+    // alone, and asked for again a little later.
+    if (!m_lock)
+        m_lock = std::make_unique<DeviceLock>(QStringLiteral("%1-%2")
+                                                  .arg(kVendorId, 4, 16, QLatin1Char('0'))
+                                                  .arg(productIds.value(0), 4, 16, QLatin1Char('0')));
+    if (!m_lock->tryLock()) {
+        setHeldBy(m_lock->holder().isEmpty() ? tr("another program") : m_lock->holder());
+        if (g_waitWhileHeld)
+            m_busyRetry->start(Timing::ms(kBusyRetryMs));
+        return;
+    }
+    setHeldBy(QString());
     // The attempts run on a timer, never sleeping on the GUI thread; the first one runs
     // here, so an amplifier that is already plugged in opens before this returns.
     m_opening = HidDevicePtr::create();
@@ -418,6 +436,8 @@ void DSPDevice::doOpenFinished(bool opened, HidOpenError why)
     HidDevicePtr dev = std::exchange(m_opening, HidDevicePtr());
     if (!opened || !dev) {
         qCDebug(lcDevice, "%s: not opened (reason %d)", metaObject()->className(), int(why));
+        if (m_lock && !m_upgrading)
+            m_lock->unlock();
         setAccessDenied(why == HidOpenError::NoPermission);
         return;
     }
@@ -431,13 +451,18 @@ void DSPDevice::doOpenFinished(bool opened, HidOpenError why)
     m_transfer->setDevice(m_handle);
     emit connectStateChanged();
     if (!m_upgrading)
-        m_devInfoTimer->start(Timing::ms(kDevInfoDelayMs));
+        m_devInfoTimer->start(g_immediateLoads ? 0 : Timing::ms(kDevInfoDelayMs));
 }
 
 void DSPDevice::closeDevice()
 {
     m_opener->cancel();
     m_opening.reset();
+    m_busyRetry->stop();
+    m_heldBy.clear();
+    // An upgrade keeps the amplifier through the boot loader's restarts.
+    if (m_lock && !m_upgrading)
+        m_lock->unlock();
     m_accessDenied = false;
     m_devInfoTimer->stop();
     m_paramLoaded = false;
@@ -448,6 +473,9 @@ void DSPDevice::closeDevice()
             closeNotice();
         cancelAllRequests();
         qCDebug(lcDevice) << Q_FUNC_INFO << "product" << Qt::hex << m_handle->productId();
+        // Closed here, not when the reader lets its reference go: that wakes the reader out
+        // of a blocking read at once.
+        m_handle->close();
         m_handle.reset();
     }
     m_transfer->setDevice(HidDevicePtr());
@@ -475,6 +503,48 @@ bool DSPDevice::accessDeniedAnywhere()
         }
     }
     return denied;
+}
+
+QString DSPDevice::heldElsewhereAnywhere()
+{
+    DevManager* mgr = DevManager::existingInstance();
+    if (!mgr)
+        return QString();
+    QString holder;
+    for (int family : {0, 1}) {
+        if (DSPDevice* dev = mgr->device(family)) {
+            if (dev->isOpen())
+                return QString();
+            if (holder.isEmpty())
+                holder = dev->heldElsewhere();
+        }
+    }
+    return holder;
+}
+
+void DSPDevice::setImmediateLoads(bool on) { g_immediateLoads = on; }
+
+void DSPDevice::setWaitWhileHeld(bool on) { g_waitWhileHeld = on; }
+
+bool DSPDevice::immediateLoads() { return g_immediateLoads; }
+
+void DSPDevice::setHeldBy(const QString& holder)
+{
+    if (holder == m_heldBy)
+        return;
+    const bool wasHeld = !m_heldBy.isEmpty();
+    m_heldBy = holder;
+    qDebug() << Q_FUNC_INFO << "amplifier held by" << holder;
+    emit connectStateChanged();
+    if (!g_waitWhileHeld)
+        return;
+    if (!holder.isEmpty())
+        showNotice(tr("The amplifier is in use by %1.\n"
+                      "It connects by itself as soon as that program lets it go.")
+                       .arg(holder),
+                   QString(), true);
+    else if (wasHeld)
+        closeNotice();
 }
 
 void DSPDevice::setAccessDenied(bool denied)
@@ -531,7 +601,7 @@ void DSPDevice::loadDspConfigs() { loadParams(); }
 void DSPDevice::onDevInfoLoaded()
 {
     DevManager::instance()->setCurrentDevice(this);
-    QTimer::singleShot(Timing::ms(kLoadDelayMs), this, &DSPDevice::loadDspConfigs);
+    QTimer::singleShot(g_immediateLoads ? 0 : Timing::ms(kLoadDelayMs), this, &DSPDevice::loadDspConfigs);
 }
 
 void DSPDevice::onDataError() { DevManager::instance()->setCurrentDevice(this); }

@@ -10,9 +10,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class CommandBatch;
 struct QueuedCmd;
 class DataTransfer;
+class DeviceLock;
 class HidOpener;
 class HidWatcher;
 class QTimer;
@@ -206,6 +209,25 @@ public:
     bool isAccessDenied() const { return m_accessDenied; }
     // Whether any device object of the process is in that state while none is open.
     static bool accessDeniedAnywhere();
+    // Another program holds the family's amplifier (see DeviceLock): who, as
+    // "tavoctl (pid 1234)"; empty otherwise. While it is held the object retries every
+    // kBusyRetryMs and connects by itself once it is free; a change emits
+    // connectStateChanged().
+    QString heldElsewhere() const { return m_heldBy; }
+    static constexpr int kBusyRetryMs = 1000;
+    // Whether a device object of the process finds its amplifier held elsewhere while none
+    // is open: who holds it, or empty.
+    static QString heldElsewhereAnywhere();
+    // Whether a held amplifier is waited for (the window: a notice, and retries until it is
+    // free; the default) or only reported through heldElsewhere() (the command line, which
+    // exits and says so itself).
+    static void setWaitWhileHeld(bool on);
+
+    // The connection sequence without its pauses: the device information is read as soon
+    // as the handle is open and the parameter image as soon as it is valid. The command
+    // line program runs so; the window keeps the amplifier's pauses.
+    static void setImmediateLoads(bool on);
+    static bool immediateLoads();
     // The open attempts after an arrival (or at construction) are still running.
     bool isOpening() const;
     virtual int getRemoteTime() const = 0;
@@ -344,6 +366,10 @@ private:
     HidOpener* m_opener = nullptr;
     HidDevicePtr m_opening;      // the handle the running open attempts work on
     bool m_accessDenied = false;
+    void setHeldBy(const QString& holder);
+    std::unique_ptr<DeviceLock> m_lock;   // taken while the handle is open or opening
+    QString m_heldBy;
+    QTimer* m_busyRetry = nullptr;
     bool m_paramLoaded = false;
     bool m_devInfoReadSinceOpen = false;
     bool m_handlingLoadReply = false;

@@ -1033,6 +1033,9 @@ void DataManager::doDspParamLoaded()
     emit dspParamLoaded();
     emit eqParamChanged();
     emit sourceChanged();
+    // Without the pauses (the command line) whoever connected reads these blocks itself.
+    if (DSPDevice::immediateLoads())
+        return;
     QTimer::singleShot(Timing::ms(kSubInfoDelayMs), this, &DataManager::startLoadSubInfo);
     QTimer::singleShot(Timing::ms(kProductModelDelayMs), this, &DataManager::startLoadProductModel);
 }

@@ -1,0 +1,170 @@
+#include "ctl/ctlsession.h"
+
+#include "core/devicelock.h"
+#include "device/devmanager.h"
+#include "device/i16o16param.h"
+#include "device/i8o12param.h"
+#include "model/datamanager.h"
+#include "usb/hidwatcher.h"
+#include "usb/datatransfer.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+// Safety caps: the transfer engine gives up long before these on its own.
+constexpr int kConnectCapMs = 60000;
+constexpr int kSmallReadCapMs = 20000;
+constexpr int kQueueCapMs = 60000;
+} // namespace
+
+CtlSession::CtlSession(bool watch)
+    : m_mgr(std::make_unique<DevManager>())
+{
+    DSPDevice::setImmediateLoads(true);
+    DSPDevice::setWaitWhileHeld(false);
+    if (watch)
+        m_watcher = std::make_unique<HidWatcher>(DSPDevice::kVendorId);
+    // The same order as the window: the 8x12 object first, then the 16x16 object, which is
+    // current until an amplifier identifies itself. Each tries to open its amplifier now.
+    m_dev8 = std::make_unique<I8O12Param>(m_watcher.get());
+    m_dev16 = std::make_unique<I16O16Param>(m_watcher.get());
+    m_dm = DataManager::createInstance(&m_root);
+    for (DSPDevice* d : {static_cast<DSPDevice*>(m_dev8.get()), static_cast<DSPDevice*>(m_dev16.get())}) {
+        QObject::connect(d, &DSPDevice::loadFailed, &m_root, [this] { m_failed = true; });
+        QObject::connect(d, &DSPDevice::dataError, &m_root, [this] { m_failed = true; });
+        QObject::connect(d->transfer(), &DataTransfer::cmdSendError, &m_root, [this] { m_failed = true; });
+        QObject::connect(d->transfer(), &DataTransfer::requestFailed, &m_root, [this] { m_failed = true; });
+    }
+}
+
+CtlSession::~CtlSession()
+{
+    // Closing the handles first wakes the reader threads out of their blocking reads, so
+    // the engines stop at once instead of after a whole read time-out.
+    for (DSPDevice* d : devices())
+        QMetaObject::invokeMethod(d, "closeDevice", Qt::DirectConnection);
+    delete m_dm;
+    m_dm = nullptr;
+    m_dev16.reset();
+    m_dev8.reset();
+    m_watcher.reset();
+    m_mgr.reset();
+    DSPDevice::setImmediateLoads(false);
+    DSPDevice::setWaitWhileHeld(true);
+}
+
+QList<DSPDevice*> CtlSession::devices() const { return {m_dev8.get(), m_dev16.get()}; }
+
+ImageDevice* CtlSession::imageDevice() const { return qobject_cast<ImageDevice*>(m_dev); }
+
+SceneFamily CtlSession::family() const
+{
+    if (!m_dev)
+        return SceneFamily::None;
+    return m_dev == m_dev16.get() ? SceneFamily::I16O16 : SceneFamily::I8O12;
+}
+
+QString CtlSession::familyName() const
+{
+    switch (family()) {
+    case SceneFamily::I16O16: return QStringLiteral("16x16");
+    case SceneFamily::I8O12: return QStringLiteral("8x12");
+    case SceneFamily::None: break;
+    }
+    return QString();
+}
+
+bool CtlSession::waitImpl(const std::function<bool()>& pred, int ms)
+{
+    if (pred())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (pred() || m_failed || (m_dev && !m_dev->isOpen()))
+            loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    poll.start(1);
+    loop.exec();
+    return pred();
+}
+
+int CtlSession::connect(int needs, QString* message)
+{
+    QElapsedTimer clock;
+    clock.start();
+    // The open attempts of a family that is not plugged in take a few retries.
+    waitImpl([this] { return m_dev16->isOpen() || m_dev8->isOpen() || (!m_dev16->isOpening() && !m_dev8->isOpening()); },
+             kConnectCapMs);
+    m_dev = m_dev16->isOpen() ? static_cast<DSPDevice*>(m_dev16.get())
+          : m_dev8->isOpen()  ? static_cast<DSPDevice*>(m_dev8.get())
+                              : nullptr;
+    if (!m_dev) {
+        const QString holder = DSPDevice::heldElsewhereAnywhere();
+        if (!holder.isEmpty()) {
+            *message = QStringLiteral("the amplifier is in use by %1; try again when it has let it go").arg(holder);
+            return ExitInUse;
+        }
+        if (DSPDevice::accessDeniedAnywhere()) {
+            *message = QStringLiteral("no permission to open the amplifier (see above)");
+            return ExitNoPermission;
+        }
+        *message = QStringLiteral("no amplifier found");
+        return ExitNoAmplifier;
+    }
+    qDebug() << "CtlSession: open after" << clock.elapsed() << "ms";
+    m_failed = false;
+    m_dev->reload();
+    if (!waitImpl([this] { return m_dev->isDevInfoLoaded() && m_dev->isParamLoaded(); }, kConnectCapMs)) {
+        *message = QStringLiteral("the amplifier did not send its parameters");
+        return ExitRefused;
+    }
+    qDebug() << "CtlSession: parameters after" << clock.elapsed() << "ms";
+    if (needs & SubMix) {
+        bool got = false;
+        QMetaObject::Connection c = QObject::connect(m_dev, &DSPDevice::mixChnLoad, &m_root, [&] { got = true; });
+        m_dev->loadSubChnMix();
+        waitImpl([&] { return got; }, kSmallReadCapMs);
+        QObject::disconnect(c);
+        if (!got) {
+            *message = QStringLiteral("the amplifier did not send its sub-mix and microphone settings");
+            return ExitRefused;
+        }
+    }
+    if (needs & Model) {
+        m_dev->loadProuctModel();
+        // An amplifier may report no model name at all; the read ends either way.
+        waitImpl([this] { return m_dev->isProductModelLoaded() || !m_dev->transfer()->pending(CmdReadProductModel); },
+                 kSmallReadCapMs);
+    }
+    m_failed = false;
+    return ExitOk;
+}
+
+bool CtlSession::waitForQueue()
+{
+    if (!m_dev)
+        return false;
+    const bool drained = waitImpl([this] { return m_dev->queuedCount() == 0; }, kQueueCapMs);
+    const bool ok = drained && !m_failed && m_dev->isOpen();
+    m_failed = false;
+    return ok;
+}
+
+bool CtlSession::reloadParams()
+{
+    if (!m_dev || !m_dev->isOpen())
+        return false;
+    bool loaded = false;
+    QMetaObject::Connection c = QObject::connect(m_dev, &DSPDevice::dspParamLoaded, &m_root, [&] { loaded = true; });
+    m_failed = false;
+    m_dev->loadDspConfigs();
+    waitImpl([&] { return loaded; }, kConnectCapMs);
+    QObject::disconnect(c);
+    m_failed = false;
+    return loaded;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+
+class QTextStream;
+
+// tavoctl: the amplifier from a shell. One command per run:
+//   list | info | get [PATH...] | set PATH=VALUE... | eq export|import OUT FILE
+//   scene list|save N|load N|delete N|default N|export FILE|import FILE [N]
+//   backup DIR | restore DIR [--dry-run] | upgrade FILE [--remote]
+// Options: --demo [16x16|8x12], --json, --yes, --help, --version.
+struct CtlOptions
+{
+    QString command;
+    QStringList args;
+    bool json = false;
+    bool yes = false;
+    bool dryRun = false;
+    bool remote = false;
+    bool help = false;
+    bool version = false;
+    QString demo;      // "16x16" or "8x12" with --demo, else empty
+    QString error;     // a usage mistake, one line
+};
+
+CtlOptions parseCtlOptions(const QStringList& args);   // without the program name
+QString ctlHelp();
+QString ctlVersion();
+
+// Runs one command against whatever amplifier the transport offers (the caller installs
+// the stand-in for --demo): data to out, messages to err. Returns the exit status.
+// errIsTerminal / inIsTerminal: whether a progress bar is drawn and questions are asked.
+int runCtl(const CtlOptions& options, QTextStream& out, std::FILE* err, bool errIsTerminal, bool inIsTerminal);

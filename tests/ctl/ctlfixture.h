@@ -1,0 +1,83 @@
+#pragma once
+
+#include "common/testenv.h"
+
+#include "core/devicelock.h"
+#include "ctl/ctlsession.h"
+#include "ctl/tavoctl.h"
+#include "standin/standinamp.h"
+#include "standin/standinbackend.h"
+#include "usb/hidbackend.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <memory>
+
+// What one in-process run of tavoctl printed, and how it ended.
+struct CtlRun
+{
+    int rc = -1;
+    QString out;
+    QString err;
+
+    QJsonDocument json() const { return QJsonDocument::fromJson(out.toUtf8()); }
+};
+
+// A stand-in amplifier on the bus (16x16 unless a test plugs another), a private lock
+// folder, and runs of tavoctl's commands in this process, as the program would run them.
+class CtlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        DeviceLock::setDirectory(tmp.filePath(QStringLiteral("locks")));
+        HidBackend::install(&backend);
+    }
+
+    void TearDown() override
+    {
+        HidBackend::install(nullptr);
+        if (amp)
+            backend.removeAmp(amp.get());
+        DeviceLock::setDirectory(QString());
+    }
+
+    void plug(const StandinConfig& config = StandinConfig::for16x16())
+    {
+        if (amp)
+            backend.removeAmp(amp.get());
+        amp = std::make_unique<StandinAmp>(config);
+        backend.addAmp(amp.get());
+    }
+
+    // errTty: whether stderr counts as a terminal (the progress bar).
+    CtlRun run(const QStringList& args, bool errTty = false)
+    {
+        CtlRun r;
+        std::FILE* err = std::tmpfile();
+        QString out;
+        QTextStream stream(&out);
+        r.rc = runCtl(parseCtlOptions(args), stream, err, errTty, false);
+        std::fflush(err);
+        std::rewind(err);
+        QFile f;
+        if (f.open(err, QIODevice::ReadOnly))
+            r.err = QString::fromUtf8(f.readAll());
+        f.close();
+        std::fclose(err);
+        r.out = out;
+        return r;
+    }
+
+    QString path(const QString& name) const { return tmp.filePath(name); }
+
+    QTemporaryDir tmp;
+    StandinBackend backend;
+    std::unique_ptr<StandinAmp> amp;
+};

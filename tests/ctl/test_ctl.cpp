@@ -1,0 +1,487 @@
+#include "ctlfixture.h"
+
+#include "ctl/consoleprompt.h"
+#include "ctl/parampath.h"
+#include "ctl/tuningdiff.h"
+#include "device/devmanager.h"
+#include "device/i16o16param.h"
+#include "device/paramimage.h"
+#include "scenes/scenefile.h"
+#include "usb/cmdcode.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+// A scene whose bytes differ from position to position; float fields stay finite.
+QByteArray pattern(int size, char seed)
+{
+    QByteArray s(size, '\0');
+    for (int i = 0; i < size; ++i)
+        s[i] = char(seed + (i % 251));
+    return s;
+}
+
+// A backend whose amplifier is there but may not be opened by this user.
+class DenyingBackend : public HidBackend
+{
+public:
+    std::unique_ptr<HidConnection> open(unsigned short, unsigned short) override { return nullptr; }
+    std::unique_ptr<HidConnection> openChecked(unsigned short, unsigned short productId, HidOpenError* why) override
+    {
+        if (why)
+            *why = productId == 0x0103 ? HidOpenError::NoPermission : HidOpenError::NotPresent;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+// ---- paths ------------------------------------------------------------------------------------
+
+TEST(ParamPathTest, ParsesTheWindowsParametersAndRefusesWhatTheAmplifierHasNot)
+{
+    const struct
+    {
+        const char* path;
+        bool ok;
+        ParamPath::Kind kind;
+        int out, in, band;
+    } cases[] = {
+        {"out3.gain", true, ParamPath::Gain, 2, -1, -1},
+        {"OUT3.Delay", true, ParamPath::Delay, 2, -1, -1},
+        {"out12.eq.31", true, ParamPath::EQBand, 11, -1, 30},
+        {"out3.eq.18.type", true, ParamPath::EQType, 2, -1, 17},
+        {"out1.hp", true, ParamPath::HighPass, 0, -1, 31},
+        {"out1.lp", true, ParamPath::LowPass, 0, -1, 32},
+        {"in2.out5.level", true, ParamPath::InputLevel, 4, 1, -1},
+        {"mic.volume", true, ParamPath::MicVolume, -1, -1, -1},
+        {"submix", true, ParamPath::SubMix, -1, -1, -1},
+        {"out13.gain", false, ParamPath::Gain, 0, 0, 0},     // 12 outputs here
+        {"out0.gain", false, ParamPath::Gain, 0, 0, 0},
+        {"out1.eq.32", false, ParamPath::Gain, 0, 0, 0},     // bands are 1..31
+        {"out1.eq.0", false, ParamPath::Gain, 0, 0, 0},
+        {"in9.out1.level", false, ParamPath::Gain, 0, 0, 0}, // 8 inputs here
+        {"out1.volume", false, ParamPath::Gain, 0, 0, 0},
+        {"", false, ParamPath::Gain, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        QString why;
+        const auto p = ParamPath::parse(QString::fromLatin1(c.path), 12, 8, &why);
+        ASSERT_EQ(p.has_value(), c.ok) << qPrintable(why);
+        if (!c.ok) {
+            EXPECT_FALSE(why.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(p->kind, c.kind);
+        EXPECT_EQ(p->out, c.out);
+        EXPECT_EQ(p->in, c.in);
+        EXPECT_EQ(p->band, c.band);
+    }
+}
+
+TEST(ConsolePromptTest, ProgressNoticesAreRecognisedOthersAreNot)
+{
+    QString what;
+    EXPECT_EQ(ConsolePrompt::progressPercent(QStringLiteral("Loading ... 42%"), &what), 42);
+    EXPECT_EQ(what, QStringLiteral("Loading ..."));
+    EXPECT_EQ(ConsolePrompt::progressPercent(QStringLiteral("Loading ... 100%")), 100);
+    EXPECT_EQ(ConsolePrompt::progressPercent(QStringLiteral("Save succeeded")), -1);
+    EXPECT_EQ(ConsolePrompt::progressPercent(QStringLiteral("at 250%")), -1);
+}
+
+TEST(TuningDiffTest, NamesEachChangedParameterAndNothingForEqualImages)
+{
+    ParamImage a(ImageLayout::i16o16());
+    ParamImage b(ImageLayout::i16o16());
+    EXPECT_TRUE(tuningDifferences(a, b).isEmpty());
+    b.setChnVolume(2, -6.0, true);
+    b.setEQBand(0, 17, 1000, 3.0, 2.0, 1, true);
+    b.setSource(2);
+    const QStringList d = tuningDifferences(a, b);
+    ASSERT_EQ(d.size(), 3) << qPrintable(d.join(QLatin1Char('\n')));
+    EXPECT_TRUE(d[0].startsWith(QLatin1String("out1.eq.18: ")));
+    EXPECT_TRUE(d[1].startsWith(QLatin1String("out3.gain: 0.00 -> -6.00")));
+    EXPECT_TRUE(d[2].startsWith(QLatin1String("source: 0 -> 2")));
+}
+
+// ---- exit codes -------------------------------------------------------------------------------
+
+TEST_F(CtlTest, ExitStatusTellsUsageNoAmplifierNoPermissionAndInUse)
+{
+    // Usage mistakes never touch the bus.
+    for (const QStringList& args : {QStringList{}, QStringList{"frobnicate"}, QStringList{"get", "--bogus"},
+                                    QStringList{"get", "out1.volume"}, QStringList{"--json", "set", "out1.gain=-3"},
+                                    QStringList{"scene", "load", "11"}, QStringList{"--demo", "4x4", "info"}}) {
+        SCOPED_TRACE(qPrintable(args.join(QLatin1Char(' '))));
+        const CtlRun r = run(args);
+        EXPECT_EQ(r.rc, ExitUsage);
+        EXPECT_TRUE(r.err.startsWith(QLatin1String("tavoctl: "))) << qPrintable(r.err);
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+
+    // Nothing plugged in.
+    CtlRun r = run({"info"});
+    EXPECT_EQ(r.rc, ExitNoAmplifier);
+    EXPECT_TRUE(r.err.contains(QLatin1String("no amplifier"))) << qPrintable(r.err);
+
+    // Plugged in, but held by another program: named, and left alone.
+    plug();
+    {
+        DeviceLock other(QStringLiteral("2018-0103"));
+        ASSERT_TRUE(other.tryLock());
+        const int before = amp->totalRequests();
+        r = run({"get", "out1.gain"});
+        EXPECT_EQ(r.rc, ExitInUse);
+        EXPECT_TRUE(r.err.contains(QLatin1String("in use by"))) << qPrintable(r.err);
+        EXPECT_FALSE(r.err.contains(QLatin1String("connects by itself"))) << qPrintable(r.err);
+        EXPECT_EQ(amp->totalRequests(), before);
+    }
+    EXPECT_EQ(run({"get", "out1.gain"}).rc, ExitOk);
+
+    // Present, but this user may not open it: the fix is told.
+    DenyingBackend denying;
+    HidBackend::install(&denying);
+    r = run({"info"});
+    EXPECT_EQ(r.rc, ExitNoPermission);
+    EXPECT_TRUE(r.err.contains(QLatin1String("udev"))) << qPrintable(r.err);
+}
+
+// ---- list, info, get, set ---------------------------------------------------------------------
+
+TEST_F(CtlTest, ListAndInfoDescribeTheAmplifierInJson)
+{
+    plug(StandinConfig::for8x12(0x0102));
+    amp->setScene(3, pattern(SceneLayout::k8x12SceneSize, 7));
+    amp->setPresenceMask(1u << 3);
+    amp->setDefaultScene(3);
+
+    CtlRun r = run({"--json", "list"});
+    ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    const QJsonArray list = r.json().array();
+    ASSERT_EQ(list.size(), 1) << qPrintable(r.out);
+    const QJsonObject a = list[0].toObject();
+    EXPECT_EQ(a.value("family").toString(), "8x12");
+    EXPECT_EQ(a.value("productId").toString(), "0x0102");
+    EXPECT_EQ(a.value("model").toString(), QString::fromLatin1(amp->config().modelString));
+    EXPECT_EQ(a.value("productCode").toString(), QStringLiteral("0x%1").arg(amp->config().productCode, 8, 16, QLatin1Char('0')).toUpper().replace("0X", "0x"));
+    EXPECT_EQ(a.value("access").toString(), "yes");
+
+    r = run({"info", "--json"});
+    ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    const QJsonObject i = r.json().object();
+    EXPECT_EQ(i.value("outputs").toInt(), amp->config().outputs);
+    EXPECT_EQ(i.value("scenePositions").toInt(), 10);
+    EXPECT_EQ(i.value("defaultScene").toInt(), 4);
+    const QJsonArray scenes = i.value("scenes").toArray();
+    ASSERT_EQ(scenes.size(), 10);
+    for (int p = 0; p < 10; ++p)
+        EXPECT_EQ(scenes[p].toObject().value("present").toBool(), p == 3) << p;
+
+    r = run({"--json", "scene", "list"});
+    ASSERT_EQ(r.rc, ExitOk);
+    EXPECT_TRUE(r.json().array()[3].toObject().value("default").toBool());
+}
+
+TEST_F(CtlTest, SetReachesTheAmplifierSendsOnlyChangesAndGetReadsItBack)
+{
+    plug();
+    CtlRun r = run({"set", "out3.gain=-6.5", "out3.eq.18=1000,3.5,2", "out3.hp=LINKWITZ,80,24", "out3.mute=on",
+                    "in2.out5.level=-10", "mic.volume=4"});
+    ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    r = run({"--json", "get", "in2.out5.level"});
+    EXPECT_DOUBLE_EQ(r.json().object().value("in2.out5.level").toDouble(), -10.0);
+    ASSERT_EQ(run({"set", "source=BT"}).rc, ExitOk);
+
+    r = run({"--json", "get", "out3.gain", "out3.eq.18", "out3.hp", "out3.mute", "source", "mic.volume"});
+    ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    const QJsonObject o = r.json().object();
+    EXPECT_DOUBLE_EQ(o.value("out3.gain").toDouble(), -6.5);
+    EXPECT_EQ(o.value("out3.eq.18").toObject().value("freq").toInt(), 1000);
+    EXPECT_DOUBLE_EQ(o.value("out3.eq.18").toObject().value("gain").toDouble(), 3.5);
+    EXPECT_NEAR(o.value("out3.eq.18").toObject().value("q").toDouble(), 2.0, 1e-6);
+    EXPECT_EQ(o.value("out3.hp").toObject().value("characteristic").toString(), "LINKWITZ");
+    EXPECT_EQ(o.value("out3.hp").toObject().value("freq").toInt(), 80);
+    EXPECT_EQ(o.value("out3.hp").toObject().value("slope").toInt(), 24);
+    EXPECT_TRUE(o.value("out3.mute").toBool());
+    EXPECT_EQ(o.value("source").toString(), "BT");
+    EXPECT_DOUBLE_EQ(o.value("mic.volume").toDouble(), 4.0);
+
+    // The same values again: nothing is sent.
+    amp->resetCounters();
+    r = run({"set", "out3.gain=-6.5", "out3.eq.18=1000,3.5,2", "out3.hp=LINKWITZ,80,24", "source=BT"});
+    ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    EXPECT_EQ(amp->requestCount(CmdOutputChannel), 0);
+    EXPECT_EQ(amp->requestCount(CmdEQBand), 0);
+    EXPECT_EQ(amp->requestCount(CmdHighPass), 0);
+    EXPECT_EQ(amp->requestCount(CmdSource), 0);
+
+    // A value outside the window's range is refused before anything is sent.
+    for (const char* bad : {"out1.gain=1", "out1.delay=15.5", "out1.eq.1=10,0,1", "out1.eq.1=1000,13,1",
+                            "out1.eq.1=1000,0,0.5", "out1.phase=90", "out1.hp=BUTTERWOTH,80,10", "mic.volume=13",
+                            "source=RADIO", "out1.mute=maybe"}) {
+        SCOPED_TRACE(bad);
+        amp->resetCounters();
+        r = run({"set", "out2.gain=-1", QString::fromLatin1(bad)});
+        EXPECT_EQ(r.rc, ExitUsage);
+        EXPECT_EQ(amp->requestCount(CmdOutputChannel), 0);
+    }
+}
+
+TEST_F(CtlTest, SetFailsWhenTheAmplifierDoesNotAcknowledge)
+{
+    plug();
+    ASSERT_EQ(run({"info"}).rc, ExitOk);
+    amp->addFault({StandinFault::Silence, CmdOutputChannel, 0, -1, 0});
+    const CtlRun r = run({"set", "out1.gain=-3"});
+    EXPECT_EQ(r.rc, ExitRefused) << qPrintable(r.err);
+}
+
+// ---- scenes -----------------------------------------------------------------------------------
+
+TEST_F(CtlTest, SceneCommandsSaveLoadDeleteAndMoveFiles)
+{
+    plug();
+    constexpr int kSize = SceneLayout::k16x16SceneSize;
+    ASSERT_EQ(run({"set", "out1.gain=-7"}).rc, ExitOk);
+    ASSERT_EQ(run({"scene", "save", "2"}).rc, ExitOk);
+    EXPECT_TRUE(amp->presenceMask() & (1u << 1));
+    EXPECT_EQ(amp->scene(1), amp->image().left(kSize));
+
+    // Loading an empty position is refused; a stored one is recalled.
+    EXPECT_EQ(run({"scene", "load", "5"}).rc, ExitRefused);
+    amp->setScene(4, pattern(kSize, 3));
+    amp->setPresenceMask(amp->presenceMask() | (1u << 4));
+    ASSERT_EQ(run({"scene", "load", "5"}).rc, ExitOk);
+    EXPECT_EQ(amp->image().left(kSize), pattern(kSize, 3));
+    ASSERT_EQ(run({"scene", "default", "2"}).rc, ExitOk);
+    EXPECT_EQ(amp->defaultScene(), 1);
+
+    // Export, then import into another position.
+    const QString file = path("one.dspcfg3");
+    ASSERT_EQ(run({"scene", "export", file}).rc, ExitOk);
+    const SceneFileRecord rec = readSceneFile(file, SceneFamily::I16O16);
+    ASSERT_TRUE(rec.isValid());
+    EXPECT_EQ(rec.data, amp->image().left(kSize));
+    ASSERT_EQ(run({"scene", "import", file, "7"}).rc, ExitOk);
+    EXPECT_TRUE(amp->presenceMask() & (1u << 6));
+    QByteArray expected = rec.data;
+    correctSceneCrossovers(expected, SceneFamily::I16O16);
+    EXPECT_EQ(amp->scene(6), expected);
+
+    // A file of the other family, or no scene file at all, is refused.
+    QFile junk(path("junk.dspcfg3"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(100, 'x'));
+    junk.close();
+    EXPECT_EQ(run({"scene", "import", junk.fileName(), "3"}).rc, ExitRefused);
+    ASSERT_TRUE(writeSceneFile(path("small.dspcfg2"), SceneFamily::I8O12, pattern(SceneLayout::k8x12SceneSize, 1), 8, 12, 0));
+    EXPECT_EQ(run({"scene", "import", path("small.dspcfg2"), "3"}).rc, ExitRefused);
+    EXPECT_FALSE(amp->presenceMask() & (1u << 2));
+
+    // Deleting asks; without a terminal and without --yes it is refused.
+    CtlRun r = run({"scene", "delete", "7"});
+    EXPECT_EQ(r.rc, ExitRefused);
+    EXPECT_TRUE(r.err.contains(QLatin1String("--yes"))) << qPrintable(r.err);
+    EXPECT_TRUE(amp->presenceMask() & (1u << 6));
+    ASSERT_EQ(run({"--yes", "scene", "delete", "7"}).rc, ExitOk);
+    EXPECT_FALSE(amp->presenceMask() & (1u << 6));
+}
+
+// ---- backup and restore -----------------------------------------------------------------------
+
+TEST_F(CtlTest, RestoreOfAChangedAmplifierGivesBackTheSameImageByteForByte)
+{
+    plug();
+    constexpr int kSize = SceneLayout::k16x16SceneSize;
+    for (int p : {0, 2, 5, 9})
+        amp->setScene(p, pattern(kSize, char(p * 11 + 1)));
+    amp->setPresenceMask((1u << 0) | (1u << 2) | (1u << 5) | (1u << 9));
+    amp->setDefaultScene(2);
+    // The current tuning: scene 3 with edits on top.
+    ASSERT_EQ(run({"scene", "load", "3"}).rc, ExitOk);
+    ASSERT_EQ(run({"set", "out1.gain=-4", "out2.eq.3=500,-2,1.5", "source=SPDIF"}).rc, ExitOk);
+
+    ASSERT_EQ(run({"set", "mic.volume=5", "submix=SPDIF,0.5"}).rc, ExitOk);
+    const QByteArray subMix = amp->subMixBlock();
+    const QByteArray image = amp->image();
+    QByteArray scenes[10];
+    for (int p = 0; p < 10; ++p)
+        scenes[p] = amp->scene(p);
+    const quint32 presence = amp->presenceMask();
+
+    const QString dir = path("backup");
+    CtlRun r = run({"backup", dir});
+    ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    EXPECT_TRUE(r.err.isEmpty()) << "no progress bar without a terminal: " << qPrintable(r.err);
+    for (int p : {0, 2, 5, 9})
+        EXPECT_TRUE(QFile::exists(QDir(dir).filePath(wholeSceneFileName(p, SceneFamily::I16O16)))) << p;
+    QFile mf(QDir(dir).filePath("manifest.json"));
+    ASSERT_TRUE(mf.open(QIODevice::ReadOnly));
+    const QJsonObject manifest = QJsonDocument::fromJson(mf.readAll()).object();
+    EXPECT_EQ(manifest.value("family").toString(), "16x16");
+    EXPECT_EQ(manifest.value("model").toString(), "FENN-1");
+    EXPECT_FALSE(manifest.value("firmware").toString().isEmpty());
+    EXPECT_FALSE(manifest.value("date").toString().isEmpty());
+
+    // Change everything a user could: live edits, a stored scene replaced, one deleted,
+    // one added, the default moved.
+    ASSERT_EQ(run({"set", "out1.gain=-20", "out4.delay=3", "out2.eq.3=800,5,3", "source=BT", "out5.hp=BESSEL,200,12"}).rc, ExitOk);
+    ASSERT_EQ(run({"scene", "save", "6"}).rc, ExitOk);
+    ASSERT_EQ(run({"scene", "save", "8"}).rc, ExitOk);
+    ASSERT_EQ(run({"--yes", "scene", "delete", "10"}).rc, ExitOk);
+    ASSERT_EQ(run({"scene", "default", "1"}).rc, ExitOk);
+    ASSERT_EQ(run({"set", "out7.gain=-2", "mic.volume=-3", "submix=BT,1"}).rc, ExitOk);
+    ASSERT_NE(amp->image(), image);
+
+    // The dry run lists what would change and changes nothing.
+    const QByteArray changed = amp->image();
+    r = run({"restore", dir, "--dry-run"});
+    ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    for (const char* line : {"scene 6: write (differs)", "scene 8: delete", "scene 10: write (empty now)",
+                             "default scene: 1 -> 3", "current: out1.gain: -20.00 -> -4.00"})
+        EXPECT_TRUE(r.out.contains(QLatin1String(line))) << line << "\n" << qPrintable(r.out);
+    EXPECT_EQ(amp->image(), changed);
+
+    r = run({"restore", dir});
+    ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    EXPECT_EQ(amp->image(), image);
+    EXPECT_EQ(amp->subMixBlock(), subMix);
+    EXPECT_EQ(amp->presenceMask(), presence);
+    for (int p = 0; p < 10; ++p)
+        EXPECT_EQ(amp->scene(p), scenes[p]) << "position " << p + 1;
+
+    // Nothing left to do afterwards.
+    r = run({"restore", "--dry-run", dir});
+    EXPECT_EQ(r.out, QStringLiteral("nothing to change\n"));
+}
+
+TEST_F(CtlTest, RestoreRefusesAnotherFamilyAndDamagedBackups)
+{
+    plug();
+    const QString dir = path("b16");
+    ASSERT_EQ(run({"backup", dir}).rc, ExitOk);
+    // A second backup into the same folder needs --yes.
+    EXPECT_EQ(run({"backup", dir}).rc, ExitRefused);
+    EXPECT_EQ(run({"--yes", "backup", dir}).rc, ExitOk);
+
+    plug(StandinConfig::for8x12());
+    const QByteArray before = amp->image();
+    CtlRun r = run({"restore", dir});
+    EXPECT_EQ(r.rc, ExitRefused);
+    EXPECT_TRUE(r.err.contains(QLatin1String("16x16"))) << qPrintable(r.err);
+    EXPECT_EQ(amp->image(), before);
+
+    plug();
+    QFile cur(QDir(dir).filePath("current.dspcfg3"));
+    ASSERT_TRUE(cur.resize(100));
+    r = run({"restore", dir});
+    EXPECT_EQ(r.rc, ExitRefused);
+    EXPECT_TRUE(r.err.contains(QLatin1String("damaged"))) << qPrintable(r.err);
+    EXPECT_EQ(run({"restore", path("nowhere")}).rc, ExitUsage);
+}
+
+TEST_F(CtlTest, ProgressBarOnlyOnATerminal)
+{
+    plug();
+    amp->setScene(0, pattern(SceneLayout::k16x16SceneSize, 1));
+    amp->setPresenceMask(1);
+    CtlRun r = run({"backup", path("tty")}, true);
+    ASSERT_EQ(r.rc, ExitOk);
+    EXPECT_TRUE(r.err.contains(QLatin1Char('\r'))) << qPrintable(r.err);
+    EXPECT_TRUE(r.err.contains(QLatin1String("100%"))) << qPrintable(r.err);
+    r = run({"--yes", "backup", path("tty")}, false);
+    ASSERT_EQ(r.rc, ExitOk);
+    EXPECT_FALSE(r.err.contains(QLatin1Char('\r'))) << qPrintable(r.err);
+}
+
+// ---- EQ files ---------------------------------------------------------------------------------
+
+TEST_F(CtlTest, EqExportOfOneOutputImportsIntoAnother)
+{
+    plug();
+    ASSERT_EQ(run({"set", "out1.eq.1=100,-3,2", "out1.eq.2=1000,4.5,1.2"}).rc, ExitOk);
+    const QString file = path("filters.txt");
+    CtlRun r = run({"eq", "export", "1", file});
+    ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    r = run({"eq", "import", "2", file});
+    ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    r = run({"--json", "get", "out2.eq.1", "out2.eq.2"});
+    const QJsonObject o = r.json().object();
+    EXPECT_EQ(o.value("out2.eq.1").toObject().value("freq").toInt(), 100);
+    EXPECT_DOUBLE_EQ(o.value("out2.eq.1").toObject().value("gain").toDouble(), -3.0);
+    EXPECT_EQ(o.value("out2.eq.2").toObject().value("freq").toInt(), 1000);
+    EXPECT_DOUBLE_EQ(o.value("out2.eq.2").toObject().value("gain").toDouble(), 4.5);
+
+    EXPECT_EQ(run({"eq", "import", "2", path("missing.txt")}).rc, ExitRefused);
+    EXPECT_EQ(run({"eq", "export", "17", file}).rc, ExitUsage);
+}
+
+// ---- the lock, from the window's side ---------------------------------------------------------
+
+TEST_F(CtlTest, WindowDeviceWaitsWhileTheAmplifierIsHeldAndConnectsWhenItIsFree)
+{
+    plug();
+    auto other = std::make_unique<DeviceLock>(QStringLiteral("2018-0103"));
+    ASSERT_TRUE(other->tryLock());
+    std::FILE* sink = std::tmpfile();
+    ConsolePrompt window(sink, false);   // records what the window would show
+    UserPrompt::setInstance(&window);
+    DevManager manager;
+    I16O16Param dev(nullptr);
+    EXPECT_FALSE(dev.isOpen());
+    EXPECT_FALSE(dev.heldElsewhere().isEmpty());
+    EXPECT_EQ(amp->totalRequests(), 0);
+    const QStringList shown = window.takeNotices();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QLatin1String("The amplifier is in use by "))) << qPrintable(shown[0]);
+    UserPrompt::setInstance(nullptr);
+    std::fclose(sink);
+
+    other.reset();
+    ASSERT_TRUE(TestEnv::waitFor([&] { return dev.isOpen(); }, 5000));
+    EXPECT_TRUE(dev.heldElsewhere().isEmpty());
+
+    // Now the window holds it: tavoctl is turned away, and the window's device stays.
+    const CtlRun r = run({"info"});
+    EXPECT_EQ(r.rc, ExitInUse);
+    EXPECT_TRUE(dev.isOpen());
+}
+
+// ---- firmware ---------------------------------------------------------------------------------
+
+TEST_F(CtlTest, UpgradeRunsTheWindowsFlowWithItsQuestionAnsweredByYes)
+{
+    plug();
+    QByteArray fw(1000, '\0');
+    for (int i = 0; i < fw.size(); ++i)
+        fw[i] = char(i * 7);
+    const QString file = path("FENN-1_APP_V2.1.bin");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(fw);
+    f.close();
+
+    // The flow asks before the reboot; nobody can answer, so nothing happens.
+    CtlRun r = run({"upgrade", file});
+    EXPECT_EQ(r.rc, ExitRefused);
+    EXPECT_TRUE(r.err.contains(QLatin1String("Device will reboot and enter upgrade process!"))) << qPrintable(r.err);
+    EXPECT_EQ(amp->firmwareInstalls(), 0);
+
+    r = run({"--yes", "upgrade", file});
+    EXPECT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    EXPECT_TRUE(r.err.contains(QLatin1String("Upgrade success!"))) << qPrintable(r.err);
+    EXPECT_EQ(amp->firmwareInstalls(), 1);
+    EXPECT_EQ(amp->installedFirmware(), fw);
+
+    EXPECT_EQ(run({"upgrade", path("missing.bin")}).rc, ExitUsage);
+    QFile empty(path("FENN-1_APP_V2.2.bin"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    r = run({"--yes", "upgrade", empty.fileName()});
+    EXPECT_EQ(r.rc, ExitRefused);
+    EXPECT_TRUE(r.err.contains(QLatin1String("Invaid package !"))) << qPrintable(r.err);
+}
