@@ -73,10 +73,14 @@ run_ctest() {
   return $rc
 }
 
+# build_tree <dir> <cmake options...>: configures and builds one tree (through ccache when it
+# is installed, so that a second run or a second tree rebuilds only what changed).
 build_tree() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" && cmake --build "$dir" -j2
+  local launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" && cmake --build "$dir" -j2
 }
 
 # The Debian package, from the plain build, and its checks (files, desktop entry, AppStream

@@ -378,11 +378,11 @@ int cmdScene(Run& r)
         return ExitOk;
     }
     if (sub == QLatin1String("save"))
-        return dev.paraOperation(0, pos) ? ExitOk : r.refused(QStringLiteral("scene %1 was not saved").arg(pos + 1));
+        return dev.paraOperation(SceneOperation::Save, pos) ? ExitOk : r.refused(QStringLiteral("scene %1 was not saved").arg(pos + 1));
     if (sub == QLatin1String("load")) {
         if (!present)
             return r.refused(QStringLiteral("scene %1 is empty").arg(pos + 1));
-        if (!dev.paraOperation(1, pos) || !r.session->reloadParams())
+        if (!dev.paraOperation(SceneOperation::Load, pos) || !r.session->reloadParams())
             return r.refused(QStringLiteral("scene %1 was not loaded").arg(pos + 1));
         return ExitOk;
     }
@@ -391,7 +391,7 @@ int cmdScene(Run& r)
             return r.refused(QStringLiteral("scene %1 is empty").arg(pos + 1));
         if (!r.prompt.askQuestion(QStringLiteral("Delete scene %1 from the amplifier?").arg(pos + 1)))
             return ExitRefused;
-        return dev.paraOperation(2, pos) ? ExitOk : r.refused(QStringLiteral("scene %1 was not deleted").arg(pos + 1));
+        return dev.paraOperation(SceneOperation::Delete, pos) ? ExitOk : r.refused(QStringLiteral("scene %1 was not deleted").arg(pos + 1));
     }
     if (sub == QLatin1String("default")) {
         if (!present)
@@ -416,7 +416,7 @@ int cmdScene(Run& r)
     if (pos >= m->sceneCount())
         return r.refused(QStringLiteral("the file names position %1; this amplifier has 1..%2").arg(pos + 1).arg(m->sceneCount()));
     correctSceneCrossovers(rec.data, family);
-    if (!dev.writeScene(rec.data.constData(), int(rec.data.size()), pos) || !dev.paraOperation(1, pos) ||
+    if (!dev.writeScene(rec.data.constData(), int(rec.data.size()), pos) || !dev.paraOperation(SceneOperation::Load, pos) ||
         !r.session->reloadParams())
         return r.refused(QStringLiteral("the scene was not written into position %1").arg(pos + 1));
     return ExitOk;
@@ -645,7 +645,7 @@ int cmdRestore(Run& r)
     // no live command carries.
     if (dev->sceneImage() != b.current) {
         int slot = b.defaultScene >= 0 && b.defaultScene < positions ? b.defaultScene : 0;
-        if (!dev->writeScene(b.current.constData(), int(b.current.size()), slot) || !dev->paraOperation(1, slot))
+        if (!dev->writeScene(b.current.constData(), int(b.current.size()), slot) || !dev->paraOperation(SceneOperation::Load, slot))
             return r.refused(QStringLiteral("the current tuning was not restored"));
         r.prompt.endProgress();
         if (b.present[slot]) {

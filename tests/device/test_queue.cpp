@@ -142,8 +142,18 @@ TEST_F(DeviceFixture, ABatchTellsWhenItsCommandsAreAcknowledgedAndWhichFailed)
         EXPECT_TRUE(batch.failedIndexes().isEmpty());
     }
     {
+        SCOPED_TRACE("answered only when queued again");
+        amp.addFault({StandinFault::Silence, CmdSource, 0, 3, 0});  // the first three sends
+        CommandBatch batch(dev.get());
+        dev->setSource(1);
+        EXPECT_TRUE(batch.wait()) << "the batch follows the command the queue sends again";
+        EXPECT_TRUE(batch.failedIndexes().isEmpty());
+        EXPECT_EQ(amp.u32At(16536), 1u);
+        amp.clearFaults();
+    }
+    {
         SCOPED_TRACE("one unanswered");
-        amp.addFault({StandinFault::Silence, CmdSource, 0, 3, 0});
+        amp.addFault({StandinFault::Silence, CmdSource, 0, -1, 0});  // every send, repeats included
         CommandBatch batch(dev.get());
         dev->setChnVolume(2, -3.0, true);
         dev->setSource(3);
