@@ -193,12 +193,15 @@ void TitleBar::resizeContents()
         w->setFont(font);
 
     m_deviceState->setMinimumSize(AppMetrics::sx(170), AppMetrics::sy(34));
-    const QList<QWidget*> wide = {m_file, m_edit, m_abSwitch, m_help, m_home, m_input, m_rta, m_delay, m_mic,
+    const QList<QWidget*> wide = {m_file, m_edit, m_help, m_home, m_input, m_rta, m_delay, m_mic,
                                   m_priorityLabel, m_priorityCombo};
     for (QWidget* w : wide)
         w->setMinimumWidth(AppMetrics::sx(70));
+    m_abSwitch->setMinimumWidth(AppMetrics::sx(44));
     m_priorityCombo->setMinimumHeight(AppMetrics::sy(24));
     m_subMixPanel->resizeContents();
+    // The stretches around them give way first: the sub mix's label and boxes stay whole.
+    m_subMixPanel->setMinimumWidth(m_subMixPanel->sizeHint().width());
 }
 
 void TitleBar::doFileBtnClicked()
