@@ -286,7 +286,9 @@ TEST_F(Engine, AcknowledgementsOfEarlierSendsAreOnlySuspectForAWhile)
     EXPECT_EQ(peer.sent.size(), 4);
     EXPECT_EQ(ambiguous.count(), 3);
 
-    // A stray answer while nothing of its code is pending settles one of them.
+    // A stray answer while nothing of its code is pending settles one of them. (The window
+    // of the sends above passes first: a stray answer settles the oldest send still in it.)
+    QTest::qWait(Timing::ms(3000) + 20);
     peer.script = [](const UCharBuffer&, int) { return QList<UCharBuffer>{}; };
     EXPECT_FALSE(engine.writeCmd(CmdOutputChannel, rec, 24, false, 1000));
     for (int i = 0; i < 3; ++i)

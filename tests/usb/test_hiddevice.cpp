@@ -212,7 +212,11 @@ TEST_F(Threads, ASingleReadErrorIsRetriedARunOfThemEndsTheWaits)
     EXPECT_EQ(buf[3], '\x01');
     EXPECT_EQ(backend.link->writes, 1);
     ASSERT_GE(failing.count(), 1);
-    EXPECT_EQ(engine.consecutiveReadErrors(), 0);  // the packet after it cleared the run
+    // The reader may take the reply before or after the failing read; a packet read after
+    // the error clears the run either way.
+    ASSERT_TRUE(TestEnv::waitFor([&] { return backend.link->failReads.load() == 0; }));
+    backend.link->push(replyPacket(CmdOutputChannel, {}));  // an answer nobody waits for
+    EXPECT_TRUE(TestEnv::waitFor([&] { return engine.consecutiveReadErrors() == 0; }));
 
     // Reads that keep failing are a lost device: the wait ends long before its time-out.
     backend.link->onWrite = [](FakeLink& l, const QByteArray&) { l.failReads = 1000000; };
