@@ -9,6 +9,7 @@
 #include "usb/packet.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QTimer>
 #include <cstdint>
@@ -104,6 +105,9 @@ void runOps(Input& in)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     g_app = new QCoreApplication(*argc, *argv);
+    // Every time-out and damaged reply would be logged; at thousands of runs a second that
+    // buries what the fuzzer itself prints.
+    QLoggingCategory::setFilterRules(QStringLiteral("tavo.*=false"));
     g_engine = new DataTransfer;
     g_engine->setPacketSink([](const UCharBuffer& pk) {
         if (pk.size() != Packet::kPacketSize || !Packet::checksumOk(pk))

@@ -12,9 +12,9 @@
 #                                 and a bounded libFuzzer run of every fuzz target.
 #
 # Every stage runs even when an earlier one failed, unless it needs what failed (no tests
-# without their build). The run ends with the stages that passed and failed and the closing
-# line "tests: N passed, M failed", every ctest run counted; the exit status is 0 only when
-# everything passed.
+# without their build). The run ends with the stages that passed and failed, the name of each
+# failed test, and the closing line "tests: N passed, M failed", every ctest run counted; the
+# exit status is 0 only when everything passed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,6 +30,7 @@ export QT_QPA_PLATFORM=offscreen
 start=$SECONDS
 passed=0
 failed=0
+failed_names=()
 stages_passed=()
 stages_failed=()
 stages_skipped=()
@@ -70,6 +71,11 @@ run_ctest() {
   t=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$summary")
   passed=$((passed + t - f))
   failed=$((failed + f))
+  # The names of the failed tests, for the closing lines (the log's own list scrolls away).
+  while read -r name; do
+    failed_names+=("$dir: $name")
+  done < <(sed -n '/^The following tests FAILED:/,/^Errors while running CTest/p' "$dir/ctest.log" |
+    sed -nE 's/^[[:space:]]+[0-9]+ - (.*)$/\1/p')
   return $rc
 }
 
@@ -162,5 +168,6 @@ echo "stages passed: $(join "${stages_passed[@]}")"
 echo "stages failed: $(join "${stages_failed[@]}")"
 [ ${#stages_skipped[@]} -gt 0 ] && echo "stages skipped: $(join "${stages_skipped[@]}")"
 echo "time: $(((SECONDS - start) / 60)) min $(((SECONDS - start) % 60)) s"
+for name in "${failed_names[@]}"; do echo "failed test: $name"; done
 echo "tests: $passed passed, $failed failed"
 [ ${#stages_failed[@]} -eq 0 ] && [ ${#stages_skipped[@]} -eq 0 ]

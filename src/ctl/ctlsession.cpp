@@ -1,6 +1,7 @@
 #include "ctl/ctlsession.h"
 
 #include "core/devicelock.h"
+#include "core/logging.h"
 #include "device/devmanager.h"
 #include "device/i16o16param.h"
 #include "device/i8o12param.h"
@@ -116,14 +117,14 @@ int CtlSession::connect(int needs, QString* message)
         *message = QStringLiteral("no amplifier found");
         return ExitNoAmplifier;
     }
-    qDebug() << "CtlSession: open after" << clock.elapsed() << "ms";
+    qCDebug(lcDevice) << "CtlSession: open after" << clock.elapsed() << "ms";
     m_failed = false;
     m_dev->reload();
     if (!waitImpl([this] { return m_dev->isDevInfoLoaded() && m_dev->isParamLoaded(); }, kConnectCapMs)) {
         *message = QStringLiteral("the amplifier did not send its parameters");
         return ExitRefused;
     }
-    qDebug() << "CtlSession: parameters after" << clock.elapsed() << "ms";
+    qCDebug(lcDevice) << "CtlSession: parameters after" << clock.elapsed() << "ms";
     if (needs & SubMix) {
         bool got = false;
         QMetaObject::Connection c = QObject::connect(m_dev, &DSPDevice::mixChnLoad, &m_root, [&] { got = true; });

@@ -64,6 +64,13 @@ constexpr int kReadErrorReportDelayMs = 1500;
 // amplifier stays open (each time with the engine's three sends).
 constexpr int kLiveWriteRequeues = 2;
 
+// The live writes that change the sub-mix/microphone block.
+bool writesSubMixBlock(CmdCode cmd)
+{
+    return cmd == CmdSubMix || cmd == CmdMicSettings || cmd == CmdMicEQBand || cmd == CmdMicHighPass
+        || cmd == CmdMicLowPass;
+}
+
 bool isLiveWrite(CmdCode cmd)
 {
     const quint32 group = quint32(cmd) & 0xFFFF0000u;
@@ -256,6 +263,17 @@ public:
             }
     }
 
+    // A change of dev's sub-mix/microphone block is queued or on its way.
+    static bool changingSubMix(const DSPDevice* dev)
+    {
+        if (s_inFlight && s_inFlight->dev == dev && writesSubMixBlock(s_inFlight->cmd))
+            return true;
+        for (const QueuedCmdPtr& c : std::as_const(s_queue))
+            if (c->dev == dev && writesSubMixBlock(c->cmd))
+                return true;
+        return false;
+    }
+
     static int countFor(const DSPDevice* dev)
     {
         int n = 0;
@@ -288,7 +306,7 @@ private:
         again->requeues = c->requeues + 1;
         again->batches = std::exchange(c->batches, {});
         s_queue.append(again);
-        qDebug("queued command %#x not acknowledged: queued again (%d)", unsigned(c->cmd), again->requeues);
+        qCDebug(lcDevice, "queued command %#x not acknowledged: queued again (%d)", unsigned(c->cmd), again->requeues);
         return true;
     }
 
@@ -307,6 +325,8 @@ private:
         }
         if (c->loop)
             c->loop->quit();
+        if (c->dev && writesSubMixBlock(c->cmd))
+            ++c->dev->m_subMixWrites;
         if (!ok && c->dev && !requeue(c))
             c->dev->queuedCommandFailed(c->cmd, c->payload);
         for (const auto& [batch, index] : std::as_const(c->batches))
@@ -534,7 +554,7 @@ void DSPDevice::setHeldBy(const QString& holder)
         return;
     const bool wasHeld = !m_heldBy.isEmpty();
     m_heldBy = holder;
-    qDebug() << Q_FUNC_INFO << "amplifier held by" << holder;
+    qCDebug(lcDevice) << Q_FUNC_INFO << "amplifier held by" << holder;
     emit connectStateChanged();
     if (!g_waitWhileHeld)
         return;
@@ -593,7 +613,18 @@ void DSPDevice::loadSubChnMix()
 {
     if (m_upgrading || !m_handle)
         return;
+    m_subMixReadMark = m_subMixWrites;
     m_transfer->readBlock(CmdReadSubMix, kSubMixSize, nullptr, true, kSmallReadTimeoutMs);
+}
+
+void DSPDevice::rereadSubMixWhenQuiet()
+{
+    if (!m_handle)
+        return;
+    if (CommandQueue::changingSubMix(this))
+        QTimer::singleShot(Timing::ms(kQueueWatchMs), this, &DSPDevice::rereadSubMixWhenQuiet);
+    else
+        loadSubChnMix();
 }
 
 void DSPDevice::loadDspConfigs() { loadParams(); }
@@ -653,6 +684,14 @@ void DSPDevice::doDataRecieved(CmdCode cmd, UCharBuffer dat, quint32 PID)
             if (n >= 1 && n <= quint32(kSubMixSize / 4))
                 m_transfer->readBlock(CmdReadSubMix, int(n) * 4, nullptr, true, kSmallReadTimeoutMs);
         } else if (dat.size() == kSubMixSize) {
+            if (CommandQueue::changingSubMix(this) || m_subMixWrites != m_subMixReadMark) {
+                // A change of the block was on its way while it was read: the amplifier may
+                // have answered with the value before it (a lost request is sent again after
+                // the read), and the screen would show that over the change. Read again once
+                // the changes are through.
+                rereadSubMixWhenQuiet();
+                break;
+            }
             m_subMix = dat;
             m_subMix.detach();
             emit mixChnLoad();
@@ -776,7 +815,7 @@ void DSPDevice::doReadFailing(int consecutive)
     // The upgrade flows wait for the rebooting device themselves.
     if (m_upgrading)
         return;
-    qDebug() << Q_FUNC_INFO << "handle keeps failing while the amplifier is present: reopening";
+    qCDebug(lcDevice) << Q_FUNC_INFO << "handle keeps failing while the amplifier is present: reopening";
     closeDevice();
     openDevice();
 }

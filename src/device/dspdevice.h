@@ -354,7 +354,14 @@ private:
     void reportLoadFailure(CmdCode cmd, const QString& text);
     static QString loadFailureText(CmdCode cmd);
 
+    // Reads the sub-mix block again once no change of it is queued or on its way.
+    void rereadSubMixWhenQuiet();
+
     QByteArray m_subMix;
+    // Changes of the block finished (acknowledged or failed), and their count when the
+    // block was last asked for: a reply that crossed a change is not taken.
+    quint64 m_subMixWrites = 0;
+    quint64 m_subMixReadMark = 0;
     QByteArray m_devInfo;
     QByteArray m_productModel;
     bool m_devInfoLoaded = false;

@@ -34,7 +34,7 @@ quint32 DSPDevice::remoteUpgradeTag() { return BootLoaderTags::kRemoteUpgradeTag
 
 // ---- firmware upgrade -------------------------------------------------------------------------
 
-void DSPDevice::restartUpgradeWatchdog() { m_upgradeTimer->start(Timing::ms(kUpgradeWatchdogMs)); }
+void DSPDevice::restartUpgradeWatchdog() { m_upgradeTimer->start(Timing::answerMs(kUpgradeWatchdogMs)); }
 
 bool DSPDevice::localUpgradeNameValid(const QString& fileName) const
 {

@@ -40,6 +40,7 @@ void EditHistory::reset()
     m_quiet->stop();
     m_open = false;
     m_explicit = false;
+    m_gesture = false;
     m_openName.clear();
     m_undo.clear();
     m_redo.clear();
@@ -75,10 +76,35 @@ void EditHistory::endStep()
     }
 }
 
+void EditHistory::beginGesture()
+{
+    if (m_gesture)
+        return;
+    commit();
+    m_gesture = true;
+}
+
+void EditHistory::endGesture()
+{
+    if (!m_gesture)
+        return;
+    m_gesture = false;
+    if (!m_explicit)
+        commit();
+}
+
 void EditHistory::noteEdit(const QString& name)
 {
     if (m_explicit)
         return;
+    if (m_gesture) {
+        if (!m_open) {
+            m_open = true;
+            m_openName = name;
+            emit changed();
+        }
+        return;
+    }
     if (m_open && name != m_openName)
         commit();
     const bool opened = !m_open;

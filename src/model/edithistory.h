@@ -15,10 +15,12 @@ class QTimer;
 // The history keeps a baseline: the tool's parameter image and sub-mix block as they were
 // when the last step closed. A step is whatever changed between two boundaries, stored as
 // the changed byte runs only (before and after), so any edit reaching the device's copy is
-// caught, whichever page made it. Boundaries are explicit (beginStep/endStep around a drag)
-// or implicit: noteEdit(name) before an edit opens a step of that name, and the step closes
-// when an edit of another name comes, after a quiet moment (a wheel burst or a drag is one
-// step), or when undo, redo or a load needs the history.
+// caught, whichever page made it. Boundaries are explicit (beginStep/endStep around a copy
+// or an import), a gesture (beginGesture/endGesture around a mouse press: a drag is one step
+// however long it pauses, named by its first edit) or implicit: noteEdit(name) before an
+// edit opens a step of that name, and the step closes when an edit of another name comes,
+// after a quiet moment (a wheel burst or a run of key presses is one step), or when undo,
+// redo or a load needs the history.
 //
 // Undo builds the image the step started from, and the device moves the amplifier there
 // with the fewest live commands (ImageDiff), so exactly the records that change go out.
@@ -48,7 +50,13 @@ public:
     // Explicit boundaries; edits between them, of any name, are one step.
     void beginStep(const QString& name);
     void endStep();
-    // Implicit boundary before an edit named `name` (ignored inside an explicit step).
+    // A gesture: the edits from a press to its release are one step, named by the first.
+    // A second begin before the end is ignored.
+    void beginGesture();
+    void endGesture();
+    bool inGesture() const { return m_gesture; }
+    // Implicit boundary before an edit named `name` (ignored inside an explicit step; inside a
+    // gesture it only names the step).
     void noteEdit(const QString& name);
     // The sub-mix block was loaded from the amplifier: the baseline takes it over.
     void rebaseSubMix();
@@ -100,6 +108,7 @@ private:
     QString m_openName;
     bool m_open = false;
     bool m_explicit = false;
+    bool m_gesture = false;
     QTimer* m_quiet = nullptr;
     QList<Step> m_undo;
     QList<Step> m_redo;

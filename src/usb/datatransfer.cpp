@@ -338,7 +338,7 @@ bool DataTransfer::transact(const QList<CmdCode>& cmds, const UCharBuffer& sendD
         return false;
     }
     if (req->timeout > 0)
-        req->reloadTimer->start(Timing::ms(req->timeout));
+        req->reloadTimer->start(Timing::answerMs(req->timeout));
 
     QEventLoop loop;
     const QPointer<DataTransfer> self(this);
@@ -388,7 +388,7 @@ bool DataTransfer::advance(ReqInfo* req)
             return false;
         }
         if (req->timeout > 0)
-            req->reloadTimer->start(Timing::ms(req->timeout));
+            req->reloadTimer->start(Timing::answerMs(req->timeout));
         return true;
     }
     if (req->waited) {
@@ -522,7 +522,7 @@ void DataTransfer::doDataRecieved(UCharBuffer dat, bool bError, quint32 PID)
             // answer already completed it) rather than this request's send, which may have
             // been lost: send this one again (a repeat of the same record is harmless) and
             // credit it only with an answer that cannot be the earlier one's.
-            qDebug("ambiguous acknowledgement, cmd %#x: sent again", static_cast<unsigned>(code));
+            qCDebug(lcUsb, "ambiguous acknowledgement, cmd %#x: sent again", static_cast<unsigned>(code));
             req->reloadTimer->stop();
             const CmdCode cmd = req->cmds.constFirst();
             if (advance(req))
@@ -615,7 +615,7 @@ void DataTransfer::reloadRequest(ReqInfo* req)
         // its last send.
         QMutexLocker lock(&m_lane->mutex);
         if (m_lane->req == req && req->timeout > 0) {
-            const qint64 left = Timing::ms(req->timeout) - (nowMs() - req->lastSendMs);
+            const qint64 left = Timing::answerMs(req->timeout) - (nowMs() - req->lastSendMs);
             if (left > 0) {
                 req->reloadTimer->start(static_cast<int>(left));
                 return;
@@ -713,7 +713,7 @@ void DataTransfer::retire(ReqInfo* req)
         return;
     if (!req->unansweredSends.isEmpty()) {
         QList<qint64>& sends = m_unanswered[static_cast<quint32>(req->cmds.constFirst())];
-        const qint64 deadline = nowMs() + Timing::ms(kLateAckWindowMs);
+        const qint64 deadline = nowMs() + Timing::answerMs(kLateAckWindowMs);
         for (int i = 0; i < req->unansweredSends.size(); ++i)
             sends.append(deadline);
         req->unansweredSends.clear();

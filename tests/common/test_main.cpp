@@ -23,6 +23,7 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
 
     Timing::setScale(TestEnv::kTimeScale);
+    Timing::setAnswerScale(TestEnv::kAnswerScale);
 
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

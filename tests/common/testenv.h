@@ -4,6 +4,10 @@ namespace TestEnv {
 
 // The factor every flow wait is multiplied by in the test suite.
 constexpr double kTimeScale = 0.01;
+// The factor waits for the amplifier's answer are multiplied by: a reply time-out of 1000 ms
+// becomes 200 ms, which a stand-in answers within even when ctest runs four tests at once on
+// two cores (at 10 ms, slow answers were taken for lost ones and sent again).
+constexpr double kAnswerScale = 0.2;
 
 // Runs the event loop until pred() holds or ms (real milliseconds) have passed;
 // returns pred()'s final value.

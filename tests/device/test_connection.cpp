@@ -285,6 +285,26 @@ TEST_F(DeviceFixture, AReplugNobodyAnnouncesIsFoundByLooking)
     EXPECT_TRUE(dev->isParamLoaded());
 }
 
+// The block is read while a change of it is on its way (its first send lost): the reply may
+// hold the value before the change, and is not taken; the block is read again once the
+// change is through, and the tool and the amplifier agree.
+TEST_F(DeviceFixture, ASubMixReadThatCrossesAChangeIsReadAgain)
+{
+    start();
+    QSignalSpy mixLoaded(dev.get(), &DSPDevice::mixChnLoad);
+    dev->loadSubChnMix();
+    ASSERT_TRUE(TestEnv::waitFor([&] { return mixLoaded.count() == 1; }));
+    const int reads = amp.requestCount(CmdReadSubMix);
+    amp.addFault({StandinFault::Silence, CmdMicSettings, 0, 1, 0});
+    dev->setMicVolume(-6.0f);
+    dev->loadSubChnMix();
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(TestEnv::waitFor([&] { return mixLoaded.count() == 2; }));
+    EXPECT_GT(amp.requestCount(CmdReadSubMix), reads + 1) << "read again";
+    EXPECT_EQ(dev->getMicVolume(), -6.0f);
+    EXPECT_EQ(dev->subMixBlock(), amp.subMixBlock());
+}
+
 TEST_F(DeviceFixture, SubMixEditsSendTheWholeRecord)
 {
     start();

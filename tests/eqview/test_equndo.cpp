@@ -2,6 +2,7 @@
 // curve are flat again; Ctrl+Y brings the bend back.
 #include "eqviewfixture.h"
 
+#include "core/timing.h"
 #include "eq/eqcurve.h"
 #include "model/edithistory.h"
 
@@ -24,6 +25,8 @@ TEST_F(EQViewTest, CtrlZAfterADragMakesTheCurveFlatAgain)
     for (int i = 1; i <= 20; ++i) {
         dragTo(start + QPointF(i, -3.0 * i));
         now += 20;
+        if (i == 10)  // the tuner holds still for a moment, listening, and drags on
+            QTest::qWait(Timing::ms(EditHistory::kQuietMs) * 3);
     }
     release(start + QPointF(20, -60));
     ASSERT_TRUE(settle());

@@ -1,5 +1,9 @@
 #include "historyfixture.h"
 
+#include "core/timing.h"
+
+#include <QTest>
+
 #include <random>
 
 namespace {
@@ -201,6 +205,31 @@ TEST_F(HistoryRulesTest, AQuietMomentEndsAStepAndALinkGroupEditIsOne)
     ASSERT_TRUE(settle());
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ(dev->getEQGain(c, 4), 6.0) << "CH" << c + 1;
+}
+
+// A press opens a gesture: pauses longer than the quiet moment and edits of other names stay
+// in its one step, named by the first edit; after the release the quiet moment rules again.
+TEST_F(HistoryRulesTest, AGestureIsOneStepHoweverLongItPauses)
+{
+    dm->selectChannel(0);
+    history->beginGesture();
+    history->beginGesture();  // a press seen twice on its way to the control
+    dm->setEQGain(4, 2.0);
+    QTest::qWait(Timing::ms(EditHistory::kQuietMs) * 3);
+    dm->setEQGain(4, 5.0);
+    dm->setChnDelay(0, 1.0, false);
+    EXPECT_EQ(history->undoCount(), 0) << "still open while the button is held";
+    history->endGesture();
+    ASSERT_EQ(history->undoCount(), 1);
+    EXPECT_EQ(history->undoName(), QStringLiteral("Gain EQ Band 5 CH01"));
+
+    dm->setEQGain(4, 7.0);
+    ASSERT_TRUE(TestEnv::waitFor([&] { return history->undoCount() == 2; })) << "the quiet moment again";
+    ASSERT_TRUE(dm->undo());
+    ASSERT_TRUE(dm->undo());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(dev->getEQGain(0, 4), 0.0);
+    EXPECT_EQ(dev->getChnDelay(0), 0.0);
 }
 
 TEST_F(HistoryRulesTest, ALoadStartsAFreshHistory)

@@ -21,6 +21,24 @@ TEST(Timing, ScalesPositiveWaitsAndKeepsZeroAndNegative)
     Timing::setScale(saved);
 }
 
+TEST(Timing, AnswerWaitsHaveAScaleOfTheirOwn)
+{
+    const double saved = Timing::scale();
+    const double savedAnswer = Timing::answerScale();
+    Timing::setScale(0.01);
+    Timing::setAnswerScale(0.2);
+    EXPECT_EQ(Timing::ms(1000), 10);
+    EXPECT_EQ(Timing::answerMs(1000), 200);
+    EXPECT_EQ(Timing::answerMs(3), 1);
+    EXPECT_EQ(Timing::answerMs(-1), -1);  // no time-out stays no time-out
+    Timing::setAnswerScale(0.0);          // ignored
+    EXPECT_DOUBLE_EQ(Timing::answerScale(), 0.2);
+    Timing::setAnswerScale(1.0);
+    EXPECT_EQ(Timing::answerMs(15000), 15000);
+    Timing::setScale(saved);
+    Timing::setAnswerScale(savedAnswer);
+}
+
 TEST(QEventWaiter, NegativeReturnsAtOnceZeroRunsOnePass)
 {
     bool fired = false;

@@ -242,7 +242,7 @@ TEST_P(Soak, EveryEditEndsOnTheAmplifierDespiteLostLateDamagedAndRepeatedPackets
     StandinChaos chaos;
     chaos.seed = seed;
     chaos.lostRequests = chaos.lostReplies = chaos.lateReplies = chaos.damagedReplies = chaos.duplicatedReplies = 20;
-    chaos.lateUs = qint64(Timing::ms(1500)) * 1000;  // after the tool's resend
+    chaos.lateUs = qint64(Timing::answerMs(1500)) * 1000;  // after the tool's resend
     chaos.commandMask = 0xFFFE0000u;                  // the live parameter commands
     chaos.commandValue = 0x20000000u;
     amp->setChaos(chaos);
@@ -277,7 +277,7 @@ TEST_P(Soak, EveryEditEndsOnTheAmplifierDespiteLostLateDamagedAndRepeatedPackets
     ASSERT_TRUE(TestEnv::waitFor([&] { return ready() && device()->queuedCount() == 0 && transfer->pendingCount() == 0; },
                                  30000))
         << "something hung: queued " << device()->queuedCount() << ", pending " << transfer->pendingCount();
-    TestEnv::waitFor([] { return false; }, Timing::ms(3000));  // late replies still under way
+    TestEnv::waitFor([] { return false; }, Timing::answerMs(3000));  // late replies still under way
     ASSERT_TRUE(ready());
 
     const StandinChaosCounts faults = amp->chaosCounts();

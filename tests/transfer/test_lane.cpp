@@ -1,6 +1,7 @@
 // A chunked transfer moved on by the reader thread: progress reaches the GUI thread
 // coalesced, time-outs count from the reader's last send, and cancelling stops it at once.
 #include "common/testenv.h"
+#include "core/timing.h"
 #include "standinfixture.h"
 
 #include <QElapsedTimer>
@@ -39,13 +40,14 @@ TEST_F(Lane, ProgressIsCoalescedButShownDuringTheLoad)
 
 TEST_F(Lane, TimeOutCountsFromTheReadersLastSend)
 {
-    // The load takes about 830 ms; its time-out (30000 ms scaled: 300 ms) is far shorter.
-    // Measured from the first send it would resend twice and fail; measured from the last
-    // send it never fires.
+    // The load takes about 830 ms; its time-out (300 ms as the suite scales it) is far
+    // shorter. Measured from the first send it would resend twice and fail; measured from
+    // the last send it never fires.
+    const int timeout = int(300 / Timing::answerScale());
     amp.setLatencyUs(2000);
     QSignalSpy timeouts(&engine, &DataTransfer::reloadTimeOut);
     QByteArray buf(kImage, '\0');
-    ASSERT_TRUE(engine.readBlock(CmdReadParams, kImage, buf.data(), true, 30000));
+    ASSERT_TRUE(engine.readBlock(CmdReadParams, kImage, buf.data(), true, timeout));
     EXPECT_EQ(buf, amp.image());
     EXPECT_EQ(amp.requestCount(CmdReadParams), 414);
     EXPECT_EQ(timeouts.count(), 0);
@@ -54,7 +56,7 @@ TEST_F(Lane, TimeOutCountsFromTheReadersLastSend)
     amp.setLatencyUs(0);
     amp.resetCounters();
     amp.addFault({StandinFault::Drop, CmdReadParams, 200, 1, 0});
-    ASSERT_TRUE(engine.readBlock(CmdReadParams, kImage, buf.data(), true, 30000));
+    ASSERT_TRUE(engine.readBlock(CmdReadParams, kImage, buf.data(), true, timeout));
     EXPECT_EQ(buf, amp.image());
     EXPECT_EQ(amp.requestCount(CmdReadParams), 415);
 }
@@ -108,7 +110,8 @@ TEST_F(Lane, ChunkedWriteThroughTheReader)
 TEST_F(Lane, RepeatedLateAndOverfullRepliesStillLoadTheImage)
 {
     amp.addFault({StandinFault::Duplicate, CmdReadParams, 50, 1, 0});
-    amp.addFault({StandinFault::Late, CmdReadParams, 150, 1, 40000});  // 40 ms: after the resend
+    // Half a time-out after the resend.
+    amp.addFault({StandinFault::Late, CmdReadParams, 150, 1, qint64(Timing::answerMs(1000)) * 1500});
     amp.addFault({StandinFault::Damage, CmdReadParams, 250, 1, 0});
     // The last chunk (9 words left) is answered with 10; the late chunk and the damaged one
     // each made one reply more before it.

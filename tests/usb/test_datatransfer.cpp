@@ -237,7 +237,7 @@ TEST_F(Engine, LateAcknowledgementOfAResentCommandDoesNotCompleteTheNextOne)
         const UCharBuffer ack = replyPacket(CmdOutputChannel, {});
         if (n == 0) {  // A, first send: answered after the resend went out
             applied << pk.mid(16, 24);
-            later(15, [this, ack] { engine.doDataRecieved(ack, false, 0x0103); });
+            later(Timing::answerMs(1000) * 3 / 2, [this, ack] { engine.doDataRecieved(ack, false, 0x0103); });
             return {};
         }
         if (n == 2)  // B, first send: lost on the way
@@ -248,7 +248,7 @@ TEST_F(Engine, LateAcknowledgementOfAResentCommandDoesNotCompleteTheNextOne)
     const quint32 a[6] = {1, 0, 0, 0, 0, 0};
     const quint32 b[6] = {1, 7, 0, 0, 0, 0};
     QSignalSpy ambiguous(&engine, &DataTransfer::ambiguousAck);
-    ASSERT_TRUE(engine.writeCmd(CmdOutputChannel, a, 24, false, 1000));  // resent after 10 ms
+    ASSERT_TRUE(engine.writeCmd(CmdOutputChannel, a, 24, false, 1000));  // resent after the time-out
     ASSERT_EQ(sends, 2);
     ASSERT_TRUE(engine.writeCmd(CmdOutputChannel, b, 24, false, 1000));
     // B reached the amplifier: it was sent again rather than completed by A's answer.
@@ -269,7 +269,7 @@ TEST_F(Engine, AcknowledgementsOfEarlierSendsAreOnlySuspectForAWhile)
     const quint32 rec[6] = {2, 0, 0, 0, 0, 0};
     EXPECT_FALSE(engine.writeCmd(CmdOutputChannel, rec, 24, false, 1000));
     EXPECT_EQ(peer.sent.size(), 3);
-    QTest::qWait(Timing::ms(3000) + 20);
+    QTest::qWait(Timing::answerMs(3000) + 20);
     peer.sent.clear();
     peer.script = [](const UCharBuffer&, int) { return QList<UCharBuffer>{replyPacket(CmdOutputChannel, {})}; };
     QSignalSpy ambiguous(&engine, &DataTransfer::ambiguousAck);
@@ -288,7 +288,7 @@ TEST_F(Engine, AcknowledgementsOfEarlierSendsAreOnlySuspectForAWhile)
 
     // A stray answer while nothing of its code is pending settles one of them. (The window
     // of the sends above passes first: a stray answer settles the oldest send still in it.)
-    QTest::qWait(Timing::ms(3000) + 20);
+    QTest::qWait(Timing::answerMs(3000) + 20);
     peer.script = [](const UCharBuffer&, int) { return QList<UCharBuffer>{}; };
     EXPECT_FALSE(engine.writeCmd(CmdOutputChannel, rec, 24, false, 1000));
     for (int i = 0; i < 3; ++i)

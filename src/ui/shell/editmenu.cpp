@@ -8,11 +8,13 @@
 #include "widgets/appmetrics.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -111,13 +113,43 @@ EditMenu::EditMenu(QWidget* host)
         connect(dm, &DataManager::dspParamLoaded, this, &EditMenu::updateActions);
     }
     host->installEventFilter(this);
+    // Every press and release in the window passes here first, whichever control takes it.
+    qApp->installEventFilter(this);
     retranslate();
 }
 
 bool EditMenu::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_host && event->type() == QEvent::LanguageChange)
-        retranslate();
+    switch (event->type()) {
+    case QEvent::LanguageChange:
+        if (watched == m_host)
+            retranslate();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease: {
+        // A press on any control of the window opens a gesture, its release closes it: a drag
+        // is one undo step however long the tuner pauses while holding the button. The
+        // release may reach another window (a list that popped up on the press).
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        DataManager* dm = model();
+        if (mouse->button() != Qt::LeftButton || !dm || !watched->isWidgetType())
+            break;
+        if (event->type() == QEvent::MouseButtonRelease)
+            dm->history()->endGesture();
+        else if (static_cast<QWidget*>(watched)->window() == m_host->window())
+            dm->history()->beginGesture();
+        break;
+    }
+    case QEvent::WindowDeactivate:
+        // A release the window will never see (another window took the mouse) ends it too.
+        if (watched == m_host->window())
+            if (DataManager* dm = model())
+                dm->history()->endGesture();
+        break;
+    default:
+        break;
+    }
     return QObject::eventFilter(watched, event);
 }
 

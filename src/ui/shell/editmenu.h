@@ -13,7 +13,9 @@ class QWidget;
 // The Edit menu of the title bar and its keys: undo and redo of the last edits (named after
 // the step, "Undo Gain CH03"), the A/B slots ("Store as A", "Store as B" and one switch) and
 // "Compare with Amplifier ...". The actions live on the host widget, so their keys work
-// anywhere in its window: Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y, F5 for the A/B switch.
+// anywhere in its window: Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y, F5 for the A/B switch. It also
+// marks the gestures of the window for the history: what changes between a left-button press
+// and its release is one step.
 class EditMenu : public QObject
 {
     Q_OBJECT
