@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 MainWindow* g_window = nullptr;
@@ -55,8 +57,23 @@ MainWindow* MainWindow::create()
         panel = new MainPanel();
     auto* window = new MainWindow(panel);
     connect(window, &MainWindow::currentPageChanged, panel, &MainPanel::doCurrentPageChanged);
-    window->setFixedSize(1198, 750);
+    QSize available;
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        available = screen->availableGeometry().size();
+    window->setFixedSize(fittedSize(available));
     return window;
+}
+
+QSize MainWindow::fittedSize(const QSize& available)
+{
+    const QSize design(1198, 750);
+    if (available.width() <= 0 || available.height() <= 0)
+        return design;
+    const double scale = std::min({1.0, double(available.width()) / design.width(),
+                                   double(available.height()) / design.height()});
+    // A screen too small to hold a usable window still gets one, larger than the screen.
+    const double floor = std::max(scale, 0.5);
+    return QSize(int(design.width() * floor), int(design.height() * floor));
 }
 
 MainWindow::MainWindow(MainPanel* panel, QWidget* parent)
