@@ -209,3 +209,29 @@ TEST_F(UiTest, ClosingWhileAnotherFlowRunsWaitsForItsEnd)
     }
     EXPECT_TRUE(TestEnv::waitFor([&] { return quits == 1; }, 3000));
 }
+
+// The window keeps its design size where it fits and shrinks as a whole (both ways by the same
+// factor) to a smaller available area, e.g. a 1366 x 768 screen with a 32-pixel panel.
+TEST(MainWindowFit, TheWindowScalesDownToTheAvailableArea)
+{
+    const struct {
+        QSize available;
+        QSize expected;
+    } cases[] = {
+        {{1920, 1080}, {1198, 750}}, // room to spare
+        {{1198, 750}, {1198, 750}},  // exactly the design size
+        {{1366, 736}, {1175, 736}},  // 1366 x 768 less a panel: the height limits
+        {{1024, 576}, {920, 576}},   // 0.768 by height; 1024 / 1198 would leave it too tall
+        {{1100, 900}, {1100, 688}},  // the width limits: 1100 / 1198
+        {{400, 300}, {599, 375}},    // never below half the design size
+        {{0, 0}, {1198, 750}},       // no screen known
+    };
+    for (const auto& c : cases) {
+        const QSize size = MainWindow::fittedSize(c.available);
+        EXPECT_EQ(size, c.expected) << c.available.width() << "x" << c.available.height();
+        if (c.available.width() >= 599 && c.available.height() >= 375) {
+            EXPECT_LE(size.width(), std::max(c.available.width(), 1198 / 2));
+            EXPECT_LE(size.height(), c.available.height());
+        }
+    }
+}

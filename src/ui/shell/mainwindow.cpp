@@ -22,8 +22,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
 
 MainWindow* g_window = nullptr;
@@ -67,13 +65,20 @@ MainWindow* MainWindow::create()
 QSize MainWindow::fittedSize(const QSize& available)
 {
     const QSize design(1198, 750);
-    if (available.width() <= 0 || available.height() <= 0)
+    const qint64 w = available.width();
+    const qint64 h = available.height();
+    if (w <= 0 || h <= 0 || (w >= design.width() && h >= design.height()))
         return design;
-    const double scale = std::min({1.0, double(available.width()) / design.width(),
-                                   double(available.height()) / design.height()});
+    // The side with less room sets the factor; the other follows, truncated.
+    QSize size;
+    if (w * design.height() >= h * design.width())
+        size = QSize(int(design.width() * h / design.height()), int(h));
+    else
+        size = QSize(int(w), int(design.height() * w / design.width()));
     // A screen too small to hold a usable window still gets one, larger than the screen.
-    const double floor = std::max(scale, 0.5);
-    return QSize(int(design.width() * floor), int(design.height() * floor));
+    if (size.width() < design.width() / 2)
+        size = design / 2;
+    return size;
 }
 
 MainWindow::MainWindow(MainPanel* panel, QWidget* parent)
