@@ -1,6 +1,7 @@
 #include "common/uifixture.h"
 
 #include "core/flowguard.h"
+#include "ui/mic/micmainpanel.h"
 #include "common/testenv.h"
 
 #include <QKeyEvent>
@@ -97,6 +98,11 @@ TEST_F(UiTest, OverlaysArePlacedFromTheDeviceCounts)
         EXPECT_EQ(input->x(), left);
         EXPECT_EQ(input->width(), int((home()->width() - 1 - left) + 3 * AppMetrics::ratioX()));
         EXPECT_EQ(home()->delayGroupPage()->height(), 224);
+        // The MIC page (620 design pixels) lies within the home page.
+        const QWidget* mic = home()->micMainPanel();
+        EXPECT_EQ(mic->y(), 0);
+        EXPECT_EQ(mic->height(), std::min(620, home()->height()));
+        EXPECT_LE(mic->geometry().bottom(), home()->height() - 1);
         TearDown();
         SetUp();
     }
