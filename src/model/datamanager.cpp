@@ -103,7 +103,7 @@ void DataManager::relayDevice(DSPDevice* dev)
 
 // ---- history ----------------------------------------------------------------------------------
 
-QString DataManager::chnName(int id) { return QStringLiteral("CH%1").arg(id + 1, 2, 10, QLatin1Char('0')); }
+QString DataManager::chnName(int id) { return tr("CH%1").arg(id + 1, 2, 10, QLatin1Char('0')); }
 
 void DataManager::noteEdit(const QString& name) { m_history->noteEdit(name); }
 

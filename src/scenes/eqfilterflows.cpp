@@ -78,7 +78,7 @@ bool EQFilterFlows::importFiltersFrom(const QString& path)
     QStringList bypassed;
     for (OutputChannel* c : dm->eqChannels()) {
         if (c->isChnBypass())
-            bypassed << QStringLiteral("CH%1").arg(c->id() + 1);
+            bypassed << tr("CH%1").arg(c->id() + 1);
     }
     if (!bypassed.isEmpty()) {
         showNotice(tr("The EQ of %1 is bypassed: switch the bypass off first. Nothing was changed.")
@@ -165,7 +165,7 @@ bool EQFilterFlows::importFiltersFrom(const QString& path)
         bandNames = QStringList{tr("all")};
     QStringList outputNames;
     for (int c : failedOutputs)
-        outputNames << QStringLiteral("CH%1").arg(c + 1);
+        outputNames << tr("CH%1").arg(c + 1);
     showNotice(tr("Bands not confirmed by the amplifier: %1 of %2. They may not hold the imported values. "
                   "Import the file again, or choose Reload in the File menu to see what the amplifier holds.")
                    .arg(bandNames.join(QStringLiteral(", ")),
@@ -201,7 +201,7 @@ bool EQFilterFlows::exportFiltersTo(const QString& path)
             continue;
         bands.append(v);
     }
-    const QString channelName = QStringLiteral("CH%1").arg(chn->id() + 1);
+    const QString channelName = tr("CH%1").arg(chn->id() + 1);
     if (bands.isEmpty()) {
         showNotice(tr("%1 has no enabled peaking band: no file was written.").arg(channelName), title(), true);
         return false;

@@ -1,8 +1,13 @@
 #include "widgets/doublespinbox.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QStyleOptionSpinBox>
 
+#include <algorithm>
 #include <cmath>
 
 DoubleSpinBox::DoubleSpinBox(QWidget* parent)
@@ -26,6 +31,81 @@ void DoubleSpinBox::setAllFonts(const QFont& font)
 {
     setFont(font);
     lineEdit()->setFont(font);
+}
+
+QString DoubleSpinBox::widestText() const
+{
+    const QFont font = lineEdit()->font();
+    const double lo = minimum();
+    const double hi = maximum();
+    const double step = singleStep() > 0.0 ? singleStep() : 1.0;
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                            .arg(font.key())
+                            .arg(lo)
+                            .arg(hi)
+                            .arg(step)
+                            .arg(decimals())
+                            .arg(m_kiloNotation)
+                            .arg(prefix(), suffix());
+    if (key == m_widestKey)
+        return m_widest;
+    const QFontMetrics fm(font);
+    constexpr double kMaxSamples = 4000.0;
+    const double stride = std::max(step, (hi - lo) / kMaxSamples);
+    QString widest;
+    int widestAdvance = -1;
+    auto consider = [&](double v) {
+        const QString text = prefix() + textFromValue(v) + suffix();
+        const int advance = fm.horizontalAdvance(text);
+        if (advance > widestAdvance) {
+            widestAdvance = advance;
+            widest = text;
+        }
+    };
+    consider(lo);
+    consider(hi);
+    if (std::isfinite(lo) && std::isfinite(hi))
+        for (double v = lo + stride; v < hi; v += stride)
+            consider(v);
+    m_widestKey = key;
+    m_widest = widest;
+    return widest;
+}
+
+int DoubleSpinBox::fittingWidth() const
+{
+    QLineEdit* edit = lineEdit();
+    // Try a wide box: what is not edit field is frame and buttons.
+    constexpr int kProbe = 1000;
+    QStyleOptionSpinBox box;
+    box.initFrom(this);
+    box.rect = QRect(0, 0, kProbe, std::max(height(), 1));
+    box.buttonSymbols = buttonSymbols();
+    box.frame = hasFrame();
+    box.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField;
+    if (buttonSymbols() != QAbstractSpinBox::NoButtons)
+        box.subControls |= QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    const QRect field = style()->subControlRect(QStyle::CC_SpinBox, &box, QStyle::SC_SpinBoxEditField, this);
+    const int boxFrame = kProbe - field.width();
+
+    QStyleOptionFrame frame;
+    frame.initFrom(edit);
+    frame.rect = QRect(0, 0, kProbe, std::max(field.height(), 1));
+    frame.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, edit) : 0;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &frame, edit);
+    const QMargins margins = edit->textMargins();
+    // The line edit keeps two pixels free on each side of the text and draws the cursor
+    // after it.
+    constexpr int kEditMargins = 2 * 2 + 1;
+    const int editFrame = kProbe - contents.width() + margins.left() + margins.right() + kEditMargins;
+
+    return QFontMetrics(edit->font()).horizontalAdvance(widestText()) + boxFrame + editFrame;
+}
+
+void DoubleSpinBox::setFixedSizeFitting(int width, int height)
+{
+    setFixedHeight(height);
+    setFixedWidth(std::max(width, fittingWidth()));
 }
 
 QValidator::State DoubleSpinBox::validate(QString& text, int& pos) const

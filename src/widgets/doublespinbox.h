@@ -18,6 +18,16 @@ public:
     // Sets the font on the box and on its line edit.
     void setAllFonts(const QFont& font);
 
+    // The widest text the box can show in its line edit's font: every step of its range
+    // (sampled evenly when there are more than a few thousand), with prefix and suffix.
+    QString widestText() const;
+    // The smallest box width that shows widestText() whole: its advance in the line edit's
+    // font plus what the box's frame and buttons and the line edit's frame, margins and
+    // cursor take, as the current style (sheet) draws them.
+    int fittingWidth() const;
+    // Fixes the box's height and sets its width to the larger of `width` and fittingWidth().
+    void setFixedSizeFitting(int width, int height);
+
     QValidator::State validate(QString& text, int& pos) const override;
     double valueFromText(const QString& text) const override;
     QString textFromValue(double value) const override;
@@ -28,4 +38,7 @@ protected:
 private:
     static constexpr QChar kKilo = QLatin1Char('K');
     bool m_kiloNotation = true;
+    // widestText() for the font, range and notation it was worked out for.
+    mutable QString m_widestKey;
+    mutable QString m_widest;
 };

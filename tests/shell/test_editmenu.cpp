@@ -136,7 +136,7 @@ TEST_F(EditMenuTest, TextsInChinese)
     std::unique_ptr<QMenu> menu(edit()->buildMenu(nullptr));
     const QStringList zhEntries = entries(menu.get());
     QCoreApplication::removeTranslator(&zh);
-    EXPECT_EQ(zhEntries, QStringList({"撤销 增益 CH03", "!重做", "-", "存为 A", "存为 B", "!切换到 A", "-",
+    EXPECT_EQ(zhEntries, QStringList({"撤销 增益 通道03", "!重做", "-", "存为 A", "存为 B", "!切换到 A", "-",
                                       "与功放比较 ..."}));
     EXPECT_EQ(titleBar()->findChild<QPushButton*>(QStringLiteral("Edit"))->text(), QStringLiteral("Edit"))
         << "back in English once the translator is gone";

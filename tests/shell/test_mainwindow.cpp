@@ -1,6 +1,7 @@
 #include "common/uifixture.h"
 
 #include "core/flowguard.h"
+#include "ui/mic/micmainpanel.h"
 #include "common/testenv.h"
 
 #include <QKeyEvent>
@@ -97,6 +98,11 @@ TEST_F(UiTest, OverlaysArePlacedFromTheDeviceCounts)
         EXPECT_EQ(input->x(), left);
         EXPECT_EQ(input->width(), int((home()->width() - 1 - left) + 3 * AppMetrics::ratioX()));
         EXPECT_EQ(home()->delayGroupPage()->height(), 224);
+        // The MIC page (620 design pixels) lies within the home page.
+        const QWidget* mic = home()->micMainPanel();
+        EXPECT_EQ(mic->y(), 0);
+        EXPECT_EQ(mic->height(), std::min(620, home()->height()));
+        EXPECT_LE(mic->geometry().bottom(), home()->height() - 1);
         TearDown();
         SetUp();
     }
@@ -208,4 +214,30 @@ TEST_F(UiTest, ClosingWhileAnotherFlowRunsWaitsForItsEnd)
         EXPECT_EQ(quits, 0);   // still running: the program stays
     }
     EXPECT_TRUE(TestEnv::waitFor([&] { return quits == 1; }, 3000));
+}
+
+// The window keeps its design size where it fits and shrinks as a whole (both ways by the same
+// factor) to a smaller available area, e.g. a 1366 x 768 screen with a 32-pixel panel.
+TEST(MainWindowFit, TheWindowScalesDownToTheAvailableArea)
+{
+    const struct {
+        QSize available;
+        QSize expected;
+    } cases[] = {
+        {{1920, 1080}, {1198, 750}}, // room to spare
+        {{1198, 750}, {1198, 750}},  // exactly the design size
+        {{1366, 736}, {1175, 736}},  // 1366 x 768 less a panel: the height limits
+        {{1024, 576}, {920, 576}},   // 0.768 by height; 1024 / 1198 would leave it too tall
+        {{1100, 900}, {1100, 688}},  // the width limits: 1100 / 1198
+        {{400, 300}, {599, 375}},    // never below half the design size
+        {{0, 0}, {1198, 750}},       // no screen known
+    };
+    for (const auto& c : cases) {
+        const QSize size = MainWindow::fittedSize(c.available);
+        EXPECT_EQ(size, c.expected) << c.available.width() << "x" << c.available.height();
+        if (c.available.width() >= 599 && c.available.height() >= 375) {
+            EXPECT_LE(size.width(), std::max(c.available.width(), 1198 / 2));
+            EXPECT_LE(size.height(), c.available.height());
+        }
+    }
 }

@@ -35,15 +35,12 @@ EQWaveControler::EQWaveControler(QWidget* parent)
     grid->setSpacing(2);
     for (int chn = 0; chn < DataManager::kChannelCount; ++chn) {
         QPushButton* b = makeButton(this, "bypassBtn", true);
-        b->setText(QStringLiteral("CH%1").arg(chn + 1));
         grid->addWidget(b, chn % 2, chn / 2);
         connect(b, &QPushButton::clicked, this, [this, chn] { doBypassBtnClicked(chn); });
         m_bypassBtns.append(b);
     }
     m_pPEQBtn = makeButton(this, "CtrlButton", true);
-    m_pPEQBtn->setText(QStringLiteral("PEQ"));
     m_pGEQBtn = makeButton(this, "CtrlButton", true);
-    m_pGEQBtn->setText(QStringLiteral("GEQ"));
     m_pBypassBtn = makeButton(this, "CtrlButton", true);
     m_pResetBtn = makeButton(this, "CtrlButton", false);
     grid->addWidget(m_pPEQBtn, 0, 8);
@@ -82,6 +79,10 @@ EQWaveControler::EQWaveControler(QWidget* parent)
 
 void EQWaveControler::retranslate()
 {
+    for (int chn = 0; chn < m_bypassBtns.size(); ++chn)
+        m_bypassBtns[chn]->setText(tr("CH%1").arg(chn + 1));
+    m_pPEQBtn->setText(tr("PEQ"));
+    m_pGEQBtn->setText(tr("GEQ"));
     m_pBypassBtn->setText(tr("Bypass"));
     m_pResetBtn->setText(tr("Reset"));
 }

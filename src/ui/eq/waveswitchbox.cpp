@@ -6,6 +6,7 @@
 #include "ui/eq/eqwin.h"
 #include "widgets/appmetrics.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -52,8 +53,8 @@ WaveSwitchBox::WaveSwitchBox(QWidget* parent)
     column->setSpacing(2);
     auto* title = new QHBoxLayout();
     title->setSpacing(2);
-    m_pTitleCh = new QLabel(QStringLiteral("CH"), this);
-    m_pTitleDisplay = new QLabel(QStringLiteral("DISPLAY"), this);
+    m_pTitleCh = new QLabel(this);
+    m_pTitleDisplay = new QLabel(this);
     m_pTitleCh->setObjectName(QStringLiteral("WaveSwitchTitle"));
     m_pTitleDisplay->setObjectName(QStringLiteral("WaveSwitchTitle"));
     m_pTitleCh->setAlignment(Qt::AlignCenter);
@@ -63,12 +64,12 @@ WaveSwitchBox::WaveSwitchBox(QWidget* parent)
     column->addLayout(title);
     for (int chn = 0; chn < DataManager::kChannelCount; ++chn) {
         auto* b = new WaveSwitchButton(eqwin::channelColor(chn), this);
-        b->setText(QStringLiteral("CH%1").arg(chn + 1));
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
         column->addWidget(b, 1);
         connect(b, &QPushButton::clicked, this, &WaveSwitchBox::stateChanged);
         m_buttons.append(b);
     }
+    retranslate();
     doEQChnChanged();
     doDevTypeChanged();
     if (m_dm)
@@ -119,4 +120,19 @@ void WaveSwitchBox::doDevTypeChanged()
     const int count = manager ? manager->outputCount() : DataManager::kChannelCount;
     for (int chn = 0; chn < m_buttons.size(); ++chn)
         m_buttons[chn]->setVisible(chn < count);
+}
+
+void WaveSwitchBox::retranslate()
+{
+    m_pTitleCh->setText(tr("CH"));
+    m_pTitleDisplay->setText(tr("DISPLAY"));
+    for (int chn = 0; chn < m_buttons.size(); ++chn)
+        m_buttons[chn]->setText(tr("CH%1").arg(chn + 1));
+}
+
+void WaveSwitchBox::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QFrame::changeEvent(event);
 }

@@ -47,7 +47,12 @@ public slots:
     void doEQChnChanged();
     void doDevTypeChanged();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void retranslate();
+
     DataManager* m_dm;
     QLabel* m_pTitleCh;
     QLabel* m_pTitleDisplay;

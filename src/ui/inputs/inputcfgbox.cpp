@@ -140,7 +140,7 @@ void InputCfgBox::resizeContents()
 {
     m_pVolEdit->setAllFonts(AppMetrics::font(9));
     m_pVolSw->setFixedSize(AppMetrics::sx(15), AppMetrics::sy(14));
-    m_pVolEdit->setFixedSize(AppMetrics::sx(36), AppMetrics::sy(14));
+    m_pVolEdit->setFixedSizeFitting(AppMetrics::sx(36), AppMetrics::sy(14));
     m_pVolSlider->setFixedHeight(AppMetrics::sy(16));
     btn_h_layout->setSpacing(AppMetrics::sx(2));
     btn_h_layout->setContentsMargins(AppMetrics::sx(1), 0, AppMetrics::sx(1), 0);

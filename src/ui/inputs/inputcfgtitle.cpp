@@ -61,8 +61,10 @@ void InputCfgTitle::paintEvent(QPaintEvent* event)
     QFont number = AppMetrics::applicationFont();
     number.setPixelSize(32);
     const int third = r.width() / 3;
-    // Two-digit numbers at the full size would run into the group name.
-    while (number.pixelSize() > 8 && QFontMetrics(number).horizontalAdvance(first) > third)
+    // Two-digit numbers at the full size would run into the group name: they shrink until
+    // a gap of a few pixels stays on both sides.
+    const int room = third - 2 * AppMetrics::sx(3);
+    while (number.pixelSize() > 8 && QFontMetrics(number).horizontalAdvance(first) > room)
         number.setPixelSize(number.pixelSize() - 1);
     painter.setFont(number);
     painter.drawText(QRect(r.left(), r.top(), third, r.height()), Qt::AlignCenter, first);

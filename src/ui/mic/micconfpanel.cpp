@@ -120,7 +120,7 @@ void MicConfPanel::resizeContents()
         m_labels[row]->setFixedSize(AppMetrics::sx(120), AppMetrics::sy(25));
         m_sliders[row]->setFixedSize(AppMetrics::sx(350), AppMetrics::sy(25));
         m_spins[row]->setAllFonts(font);
-        m_spins[row]->setFixedSize(small);
+        m_spins[row]->setFixedSizeFitting(small.width(), small.height());
     }
     m_pMuteBtn->setFont(font);
     m_pMuteBtn->setFixedSize(small);

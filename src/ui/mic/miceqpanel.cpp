@@ -144,7 +144,7 @@ void MicEQPanel::resizeContents()
     for (int band = 0; band < kBands; ++band) {
         for (DoubleSpinBox* box : {m_freqBoxes[band], m_gainBoxes[band], m_qBoxes[band]}) {
             box->setAllFonts(font);
-            box->setFixedSize(boxSize);
+            box->setFixedSizeFitting(boxSize.width(), boxSize.height());
         }
         m_gainSliders[band]->setFixedSize(AppMetrics::sx(42), AppMetrics::sy(120));
     }

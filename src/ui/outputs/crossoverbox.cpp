@@ -27,17 +27,17 @@ CrossOverBox::CrossOverBox(QWidget* parent)
     m_pLPLabel = new QLabel(this);
     m_pHPTypeBox = new ComboBox(this);
     m_pLPTypeBox = new ComboBox(this);
-    auto button = [this](const char* name) {
-        auto* b = new QPushButton(QLatin1String(name), this);
+    auto button = [this] {
+        auto* b = new QPushButton(this);
         b->setObjectName(QStringLiteral("CrossOverModeBtn"));
         b->setCheckable(true);
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
-    m_pHPBtn = button("HP");
-    m_pLPBtn = button("LP");
-    m_pOffBtn = button("OFF");
-    m_pBPBtn = button("BP");
+    m_pHPBtn = button();
+    m_pLPBtn = button();
+    m_pOffBtn = button();
+    m_pBPBtn = button();
 
     m_pModeGroup = new QButtonGroup(this);
     m_pModeGroup->setExclusive(true);
@@ -181,8 +181,12 @@ void CrossOverBox::doEqModeChanged(int band, int index)
 void CrossOverBox::retranslateUi()
 {
     m_pTitleLabel->setText(tr("Crossover"));
-    m_pHPLabel->setText(QStringLiteral("HP"));
-    m_pLPLabel->setText(QStringLiteral("LP"));
+    m_pHPLabel->setText(tr("HP"));
+    m_pLPLabel->setText(tr("LP"));
+    m_pHPBtn->setText(tr("HP"));
+    m_pLPBtn->setText(tr("LP"));
+    m_pOffBtn->setText(tr("OFF"));
+    m_pBPBtn->setText(tr("BP"));
 }
 
 void CrossOverBox::changeEvent(QEvent* event)

@@ -2,6 +2,8 @@
 
 #include "core/configmanger.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 double DelayUnit::factor(int unit)
@@ -20,11 +22,11 @@ QString DelayUnit::name(int unit)
 {
     switch (unit) {
     case Cm:
-        return QStringLiteral("cm");
+        return QCoreApplication::translate("DelayUnit", "cm");
     case Inch:
-        return QStringLiteral("inch");
+        return QCoreApplication::translate("DelayUnit", "inch");
     default:
-        return QStringLiteral("ms");
+        return QCoreApplication::translate("DelayUnit", "ms");
     }
 }
 

@@ -281,7 +281,7 @@ void FrequencyConfigBox::resizeContents()
     for (QLabel* l : {m_pCaptionLabel, m_pUnitLabel, m_pSlopeLabel, m_pSlopeUnitLabel})
         l->setFont(font);
     m_pFreqEdit->setAllFonts(font);
-    m_pFreqEdit->setFixedSize(AppMetrics::sx(52), AppMetrics::sy(18));
+    m_pFreqEdit->setFixedSizeFitting(AppMetrics::sx(52), AppMetrics::sy(18));
     m_pKnob->setFixedSize(AppMetrics::sx(56), AppMetrics::sy(56));
     const QFont small = AppMetrics::font(10);
     for (QAbstractButton* b : m_pSlopeGroup->buttons()) {

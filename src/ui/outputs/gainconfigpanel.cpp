@@ -369,12 +369,9 @@ void GainConfigBox::resizeContents()
     const QFont editFont = AppMetrics::font(11);
     for (DoubleSpinBox* e : {m_pGainEdit1, m_pGainEdit2, m_pDelayEdit1, m_pDelayEdit2}) {
         e->setAllFonts(editFont);
-        e->setFixedSize(AppMetrics::sx(30), AppMetrics::sy(18));
+        // Wide enough for the longest value in the current delay unit ("-12.5", "686.0").
+        e->setFixedSizeFitting(AppMetrics::sx(30), AppMetrics::sy(18));
     }
-    // A distance in cm needs room for three digits and a decimal.
-    if (m_delayUnit == DelayUnit::Cm)
-        for (DoubleSpinBox* e : {m_pDelayEdit1, m_pDelayEdit2})
-            e->setFixedWidth(AppMetrics::sx(38));
     for (Slider* s : {m_pSlider1, m_pSlider2}) {
         s->setFixedWidth(AppMetrics::sx(20));
         s->setMinimumHeight(AppMetrics::sy(40));

@@ -56,7 +56,7 @@ int OutputConfigBox::channelId() const { return m_channel ? m_channel->index() :
 QString OutputConfigBox::caption() const
 {
     const int id = channelId();
-    return id < 9 ? QStringLiteral("CH0%1").arg(id + 1) : QStringLiteral("CH%1").arg(id + 1);
+    return id < 9 ? tr("CH0%1").arg(id + 1) : tr("CH%1").arg(id + 1);
 }
 
 QString OutputConfigBox::roleName(int code)
@@ -373,7 +373,7 @@ CopyTargetsContent::CopyTargetsContent(int from, int outputCount, QWidget* paren
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(AppMetrics::sx(14));
     for (int i = 0; i < DataManager::kChannelCount; ++i) {
-        auto* check = new QCheckBox(i < 9 ? QStringLiteral("CH0%1").arg(i + 1) : QStringLiteral("CH%1").arg(i + 1), this);
+        auto* check = new QCheckBox(i < 9 ? tr("CH0%1").arg(i + 1) : tr("CH%1").arg(i + 1), this);
         check->setFont(AppMetrics::font(12));
         check->setVisible(i < outputCount && i != from);
         check->setEnabled(i != from);

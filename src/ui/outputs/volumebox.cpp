@@ -99,7 +99,8 @@ void VolumeBox::resizeEvent(QResizeEvent* event)
     const QRect c = contentsRect();
     const int x = c.left() + AppMetrics::sx(6);
     m_pTitle->setGeometry(x, c.top(), AppMetrics::sx(80), AppMetrics::sy(18));
-    m_pEdit->setGeometry(x, m_pTitle->geometry().bottom() + 1, AppMetrics::sx(40), AppMetrics::sy(18));
+    m_pEdit->setGeometry(x, m_pTitle->geometry().bottom() + 1, qMax(AppMetrics::sx(40), m_pEdit->fittingWidth()),
+                         AppMetrics::sy(18));
     m_pSwitch->setGeometry(x, m_pEdit->geometry().bottom() + 1 + AppMetrics::sy(2), AppMetrics::sx(16),
                            AppMetrics::sy(16));
     m_barLeft = AppMetrics::sx(29);

@@ -273,7 +273,9 @@ void HomePage::locateInputCfgPage()
 
     QFrame* crossOver = m_cells.value(QStringLiteral("m_pCrossOverBox"));
     m_micPanel->move(crossOver->geometry().right(), 0);
-    m_micPanel->setFixedSize(AppMetrics::sx(600), AppMetrics::sy(620));
+    // The page ends where the home page ends: 620 design pixels are more than the home page
+    // has below the output strip, and the rest would be cut off.
+    m_micPanel->setFixedSize(AppMetrics::sx(600), qMin(AppMetrics::sy(620), height()));
     m_micPanel->resizeContents();
     m_micPanel->raise();
 

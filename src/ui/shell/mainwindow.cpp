@@ -55,8 +55,30 @@ MainWindow* MainWindow::create()
         panel = new MainPanel();
     auto* window = new MainWindow(panel);
     connect(window, &MainWindow::currentPageChanged, panel, &MainPanel::doCurrentPageChanged);
-    window->setFixedSize(1198, 750);
+    QSize available;
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        available = screen->availableGeometry().size();
+    window->setFixedSize(fittedSize(available));
     return window;
+}
+
+QSize MainWindow::fittedSize(const QSize& available)
+{
+    const QSize design(1198, 750);
+    const qint64 w = available.width();
+    const qint64 h = available.height();
+    if (w <= 0 || h <= 0 || (w >= design.width() && h >= design.height()))
+        return design;
+    // The side with less room sets the factor; the other follows, truncated.
+    QSize size;
+    if (w * design.height() >= h * design.width())
+        size = QSize(int(design.width() * h / design.height()), int(h));
+    else
+        size = QSize(int(w), int(design.height() * w / design.width()));
+    // A screen too small to hold a usable window still gets one, larger than the screen.
+    if (size.width() < design.width() / 2)
+        size = design / 2;
+    return size;
 }
 
 MainWindow::MainWindow(MainPanel* panel, QWidget* parent)

@@ -18,9 +18,14 @@ public:
     ~MainWindow() override;
 
     // Creates the main panel (when none exists) and the window around it, connects the
-    // page changes and gives the window its fixed size of 1198 x 750. The window is not
+    // page changes and gives the window its fixed size: 1198 x 750, or that size scaled down
+    // as a whole to the primary screen's available area (fittedSize). The window is not
     // shown yet: showCentered() does that once the caller has made its connections.
     static MainWindow* create();
+    // The window size for a screen whose available area (without panels) is `available`:
+    // the design size 1198 x 750 when it fits (or the area is unknown), otherwise the design
+    // size times the largest factor that fits both ways, truncated, but never below half.
+    static QSize fittedSize(const QSize& available);
     // The window made by create(), or null.
     static MainWindow* instance();
     // Centres the window on its parent (or the screen), top-left clamped to 0, and shows it.
