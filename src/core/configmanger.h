@@ -36,6 +36,10 @@ public:
     void setDelayUnit(const QString& unit);
     QString delayUnit();
 
+    // "Measurement/CH<chn>": the file of the measurement shown for an output (empty: none).
+    void setMeasurementPath(int chn, const QString& path);
+    QString measurementPath(int chn);
+
     // Not persisted; debugModeChanged() is emitted on every call.
     void setDebugMode(bool on);
     bool debugMode() const { return m_debugMode; }

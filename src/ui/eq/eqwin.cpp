@@ -3,7 +3,9 @@
 #include "device/devmanager.h"
 #include "eq/eqcurve.h"
 #include "eq/eqplotgeometry.h"
+#include "eq/eqautoeq.h"
 #include "model/datamanager.h"
+#include "model/measurementstore.h"
 #include "model/outputchannel.h"
 #include "model/outputchannelbands.h"
 #include "widgets/appmetrics.h"
@@ -106,6 +108,9 @@ eqwin::eqwin(QWidget* parent)
         connect(m_dm, &DataManager::eqChannelChanged, this, &eqwin::syncDisplay);
         // The dotted look of an output that is off follows its on flag.
         connect(m_dm, &DataManager::outputEnableChanged, this, qOverload<>(&QWidget::update));
+        m_measurements = m_dm->measurements();
+        connect(m_measurements, &MeasurementStore::changed, this, qOverload<>(&QWidget::update));
+        connect(m_measurements, &MeasurementStore::previewChanged, this, qOverload<>(&QWidget::update));
     }
 }
 
@@ -265,6 +270,94 @@ void eqwin::paintEvent(QPaintEvent* event)
         if (&c != m_current && c.isVisible())
             paintCurve(painter, c);
     }
+    if (m_current && m_measurements && m_measurements->has(m_current->channelId()))
+        paintMeasurement(painter, *m_current);
+}
+
+void eqwin::updateMeasurementColumns(int chn, int n)
+{
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6")
+                            .arg(m_measurements->generation()).arg(chn).arg(n)
+                            .arg(m_geometry->plotWidth).arg(m_geometry->pxPer5dB).arg(m_geometry->freqOffset);
+    if (key == m_measKey)
+        return;
+    m_measKey = key;
+    const EQGrid& grid = m_geometry->grid(n);
+    const EQMeasurement* m = m_measurements->measurement(chn);
+    const double mean = m_measurements->normalisation(chn);
+    const EQTarget& target = m_measurements->target();
+    const auto* preview = m_measurements->previewChannel() == chn ? m_measurements->preview() : nullptr;
+    m_measPx.assign(size_t(n), 0.0f);
+    m_targetPx.assign(size_t(n), 0.0f);
+    m_previewPx.assign(preview ? size_t(n) : 0, 0.0f);
+    const OutputChannelBands source(m_dm ? m_dm->channel(chn) : nullptr);
+    for (int i = 0; i < n && i < grid.size; ++i) {
+        const double f = grid.freq[size_t(i)];
+        m_measPx[size_t(i)] = m_geometry->dbToY(float(m->splAt(f) - mean));
+        m_targetPx[size_t(i)] = m_geometry->dbToY(float(target.levelAt(f)));
+        if (preview)
+            m_previewPx[size_t(i)] = m_geometry->dbToY(float(eqBandsDb(*preview, f) + eqCrossoverDb(source, f)));
+    }
+}
+
+void eqwin::paintMeasurement(QPainter& painter, EQCurve& curve)
+{
+    const int chn = curve.channelId();
+    curve.recomputeDirty();
+    const QList<QPoint>& total = curve.total();
+    const int n = int(total.size());
+    if (n < 2)
+        return;
+    updateMeasurementColumns(chn, n);
+    const float shift = m_geometry->dbToY(float(m_measurements->shift(chn)));
+    const float lo = m_geometry->dbToY(-20.0f);
+    const float hi = m_geometry->dbToY(15.0f);
+
+    // One line through the columns; a point outside the plot ends a run.
+    auto drawLine = [&](const QPen& pen, auto&& yAt) {
+        painter.setPen(pen);
+        m_runBuffer.clear();
+        auto flush = [&] {
+            if (m_runBuffer.size() > 1)
+                painter.drawPolyline(m_runBuffer.constData(), int(m_runBuffer.size()));
+            m_runBuffer.clear();
+        };
+        for (int i = 0; i < n; ++i) {
+            const float y = yAt(i);
+            if (!(y >= lo && y <= hi)) {
+                flush();
+                continue;
+            }
+            m_runBuffer.append(QPointF(i, -y));
+        }
+        flush();
+    };
+
+    const QColor color = QColor::fromRgba(curve.color());
+    QColor light = color.lighter(160);
+    light.setAlpha(200);
+    painter.setBrush(Qt::NoBrush);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    drawLine(QPen(QColor(200, 200, 200), 1, Qt::DashLine), [&](int i) { return m_targetPx[size_t(i)] + shift; });
+    drawLine(QPen(light, 1), [&](int i) { return m_measPx[size_t(i)] + shift; });
+    drawLine(QPen(color, 2, Qt::DashLine),
+             [&](int i) { return m_measPx[size_t(i)] + shift + float(total[i].y()); });
+    if (!m_previewPx.empty()) {
+        drawLine(QPen(QColor(255, 255, 255), 2, Qt::DotLine),
+                 [&](int i) { return m_measPx[size_t(i)] + shift + m_previewPx[size_t(i)]; });
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+
+    // What the lines are, in the plot's top left corner.
+    const EQMeasurement* m = m_measurements->measurement(chn);
+    QString legend = tr("Measured: %1   Target: %2").arg(m ? m->name : QString(), m_measurements->target().name());
+    if (!m_previewPx.empty())
+        legend += QStringLiteral("   ") + tr("Dotted: Auto EQ preview");
+    painter.setFont(AppMetrics::font(10));
+    painter.setPen(QColor(230, 230, 230));
+    const float top = -m_geometry->dbToY(15.0f);
+    painter.drawText(QRectF(m_geometry->freqOffset + 4, top + 2, m_geometry->plotWidth, 16),
+                     Qt::AlignLeft | Qt::AlignTop, legend);
 }
 
 void eqwin::paintScales(QPainter& painter) const

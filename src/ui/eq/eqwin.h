@@ -13,6 +13,7 @@
 class DataManager;
 class EQCurve;
 class EQPlotGeometry;
+class MeasurementStore;
 class OutputChannel;
 class OutputChannelBands;
 class QPainter;
@@ -73,6 +74,10 @@ private:
     void paintCurve(QPainter& painter, EQCurve& curve);
     void paintHandles(QPainter& painter, EQCurve& curve);
     void dragBand(EQCurve& curve, int slot, const QPoint& plotPoint);
+    // The selected output's measurement, the prediction (measurement + its EQ and crossover
+    // as they are now, and an Auto EQ preview when one is pending) and the target.
+    void paintMeasurement(QPainter& painter, EQCurve& curve);
+    void updateMeasurementColumns(int chn, int n);
 
     DataManager* m_dm = nullptr;
     EQPlotGeometry* m_geometry = nullptr;
@@ -88,4 +93,10 @@ private:
     // Wheel angle not yet turned into whole notches, and the slot it was gathered over.
     int m_wheelRest = 0;
     int m_wheelSlot = -1;
+    // Measurement overlay, per grid column in plot pixels (y up): the normalised
+    // measurement without the shift, the target, and the preview's EQ and crossover.
+    MeasurementStore* m_measurements = nullptr;
+    std::vector<float> m_measPx, m_targetPx, m_previewPx;
+    QString m_measKey;
+    QList<QPointF> m_runBuffer;
 };
