@@ -76,7 +76,7 @@ QString ConfigManger::delayUnit() { return m_settings.value(QStringLiteral("Setu
 
 void ConfigManger::setMeasurementPath(int chn, const QString& path)
 {
-    const QString key = QStringLiteral("Measurement/CH%1").arg(chn);
+    const QString key = QStringLiteral("Measurement/CH%1").arg(chn + 1);
     if (path.isEmpty())
         m_settings.remove(key);
     else
@@ -86,7 +86,7 @@ void ConfigManger::setMeasurementPath(int chn, const QString& path)
 
 QString ConfigManger::measurementPath(int chn)
 {
-    return m_settings.value(QStringLiteral("Measurement/CH%1").arg(chn)).toString();
+    return m_settings.value(QStringLiteral("Measurement/CH%1").arg(chn + 1)).toString();
 }
 
 void ConfigManger::setDebugMode(bool on)

@@ -36,7 +36,8 @@ public:
     void setDelayUnit(const QString& unit);
     QString delayUnit();
 
-    // "Measurement/CH<chn>": the file of the measurement shown for an output (empty: none).
+    // "Measurement/CH<chn + 1>": the file of the measurement shown for output chn (0..15;
+    // empty: none).
     void setMeasurementPath(int chn, const QString& path);
     QString measurementPath(int chn);
 

@@ -13,10 +13,13 @@
 #include "ui/shell/titlebar.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QMenu>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <array>
 
@@ -253,4 +256,36 @@ TEST_F(MeasurementTest, BandAndTargetChoicesReachTheStore)
     emit bar()->targetBox()->activated(EQTarget::File);
     EXPECT_EQ(store()->target().kind(), EQTarget::File);
     EXPECT_EQ(bar()->targetBox()->currentText(), QStringLiteral("house.csv"));
+}
+
+TEST_F(MeasurementTest, ChineseTexts)
+{
+    show();
+    dm->selectChannel(0);
+    QTranslator zh;
+    ASSERT_TRUE(zh.load(QStringLiteral(":/language/lang_zh_cn.qm")));
+    QCoreApplication::installTranslator(&zh);
+    files.path = write(QStringLiteral("room.txt"), roomResponse());
+    ASSERT_TRUE(runMenu("ImportMeasurementAction"));
+    QCoreApplication::processEvents();  // the language change reaches the widgets
+
+    std::unique_ptr<QMenu> menu(titleBar()->buildFileMenu());
+    QStringList texts;
+    for (const char* name : {"ImportMeasurementAction", "ClearMeasurementAction", "AutoEQAction"})
+        texts << menu->findChild<QAction*>(QLatin1String(name))->text();
+    EXPECT_EQ(texts, QStringList({QStringLiteral("导入测量 ..."), QStringLiteral("清除测量"), QStringLiteral("自动EQ ...")}));
+    EXPECT_EQ(bar()->autoEQButton()->text(), QStringLiteral("自动EQ ..."));
+    EXPECT_EQ(bar()->targetBox()->itemText(0), QStringLiteral("平直"));
+
+    files.notices.clear();
+    files.path = write(QStringLiteral("bad.txt"), "20 80\n30 81\nthirty 82\n");
+    ASSERT_TRUE(runMenu("ImportMeasurementAction"));
+    ASSERT_EQ(files.notices.size(), 1);
+    EXPECT_TRUE(files.notices[0].startsWith(QStringLiteral("测量|"))) << files.notices[0].toStdString();
+    EXPECT_TRUE(files.notices[0].contains(QStringLiteral("第 3 行"))) << files.notices[0].toStdString();
+
+    ASSERT_TRUE(runMenu("AutoEQAction"));
+    ASSERT_NE(AutoEQDialog::current(), nullptr);
+    EXPECT_EQ(AutoEQDialog::current()->windowTitle(), QStringLiteral("自动EQ CH1"));
+    QCoreApplication::removeTranslator(&zh);
 }

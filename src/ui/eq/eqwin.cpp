@@ -221,8 +221,8 @@ void eqwin::resizeEvent(QResizeEvent* event)
 void eqwin::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange
-        || event->type() == QEvent::FontChange)
-        m_scaleKey.clear();
+        || event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange)
+        m_scaleKey.clear();  // the measurement legend is in the background image too
     QWidget::changeEvent(event);
 }
 
