@@ -2,12 +2,15 @@
 // handles and labels (with the curves already computed, and with every slot dirty), and one
 // drag step on a link group of four visible outputs, from the mouse-move event to the
 // repainted image (the data manager's setEQBand, the dirty-slot recompute, the paint).
+// The drag step is measured once more with a measurement shown for the dragged output: its
+// curve, the prediction that follows the drag, the target and a pending Auto EQ preview.
 // The program's objects run over the stand-in amplifier on the offscreen platform.
 #include "device/devmanager.h"
 #include "device/i16o16param.h"
 #include "device/i8o12param.h"
 #include "eq/eqcurve.h"
 #include "model/datamanager.h"
+#include "model/measurementstore.h"
 #include "standin/standinamp.h"
 #include "standin/standinbackend.h"
 #include "ui/eq/eqwin.h"
@@ -21,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -130,13 +134,10 @@ void BM_PaintAll16CurvesAllDirty(benchmark::State& state)
     }
 }
 
-void BM_DragStepLinkGroupOfFour(benchmark::State& state)
+// Drags band 16 of output 6 (linked with three others, all four visible) back and forth,
+// one timed step per iteration.
+void dragSteps(benchmark::State& state, Rig* r)
 {
-    Rig* r = rig();
-    if (!r->ready) {
-        state.SkipWithError("the stand-in's image did not load");
-        return;
-    }
     DataManager* dm = r->dm.get();
     dm->selectChannel(5);
     dm->setEQChannels({dm->channel(2), dm->channel(5), dm->channel(9), dm->channel(13)});
@@ -176,9 +177,45 @@ void BM_DragStepLinkGroupOfFour(benchmark::State& state)
     QApplication::sendEvent(r->view.get(), &release);
 }
 
+void BM_DragStepLinkGroupOfFour(benchmark::State& state)
+{
+    Rig* r = rig();
+    if (!r->ready) {
+        state.SkipWithError("the stand-in's image did not load");
+        return;
+    }
+    dragSteps(state, r);
+}
+
+void BM_DragStepWithMeasurement(benchmark::State& state)
+{
+    Rig* r = rig();
+    if (!r->ready) {
+        state.SkipWithError("the stand-in's image did not load");
+        return;
+    }
+    // A measurement as dense as a sweep export: 48 points per octave with room ripple.
+    EQMeasurement m;
+    m.name = QStringLiteral("bench.txt");
+    for (double f = 20.0; f <= 20000.0; f *= std::pow(2.0, 1.0 / 48.0)) {
+        m.freq.push_back(f);
+        m.spl.push_back(80.0 + 6.0 * std::sin(std::log(f) * 7.0) + (f < 60.0 ? -10.0 : 0.0));
+    }
+    MeasurementStore* store = r->dm->measurements();
+    store->set(5, m, QString());
+    store->setTarget(EQTarget(EQTarget::BassShelfTilt));
+    std::array<EQBandValues, EQSlot::BandCount> preview;
+    for (int b = 0; b < EQSlot::BandCount; ++b)
+        preview[b] = {1.0, DataManager::geqFrequencies().at(b), (b % 5) - 2.0, 2.0, EQ_PEAK};
+    store->setPreview(5, preview);
+    dragSteps(state, r);
+    store->clear(5);
+}
+
 BENCHMARK(BM_PaintAll16Curves)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PaintAll16CurvesAllDirty)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DragStepLinkGroupOfFour)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DragStepWithMeasurement)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
 

@@ -74,6 +74,21 @@ void ConfigManger::setDelayUnit(const QString& unit)
 
 QString ConfigManger::delayUnit() { return m_settings.value(QStringLiteral("Setup/DelayUnit")).toString(); }
 
+void ConfigManger::setMeasurementPath(int chn, const QString& path)
+{
+    const QString key = QStringLiteral("Measurement/CH%1").arg(chn + 1);
+    if (path.isEmpty())
+        m_settings.remove(key);
+    else
+        m_settings.setValue(key, path);
+    m_settings.sync();
+}
+
+QString ConfigManger::measurementPath(int chn)
+{
+    return m_settings.value(QStringLiteral("Measurement/CH%1").arg(chn + 1)).toString();
+}
+
 void ConfigManger::setDebugMode(bool on)
 {
     m_debugMode = on;

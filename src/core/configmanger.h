@@ -36,6 +36,11 @@ public:
     void setDelayUnit(const QString& unit);
     QString delayUnit();
 
+    // "Measurement/CH<chn + 1>": the file of the measurement shown for output chn (0..15;
+    // empty: none).
+    void setMeasurementPath(int chn, const QString& path);
+    QString measurementPath(int chn);
+
     // Not persisted; debugModeChanged() is emitted on every call.
     void setDebugMode(bool on);
     bool debugMode() const { return m_debugMode; }

@@ -6,6 +6,7 @@
 #include "device/devmanager.h"
 #include "device/dspdevice.h"
 #include "model/edithistory.h"
+#include "model/measurementstore.h"
 #include "model/outputchannel.h"
 #include "model/tuningslots.h"
 #include "device/paramimage.h"
@@ -52,6 +53,8 @@ DataManager::DataManager(QObject* parent)
     connect(m_history, &EditHistory::valuesMoved, this, &DataManager::refreshSurface);
     m_abSlots = new TuningSlots(m_history, this);
     connect(m_abSlots, &TuningSlots::valuesMoved, this, &DataManager::refreshSurface);
+    m_measurements = new MeasurementStore(this);
+    m_measurements->restore();
 
     DevManager* manager = DevManager::instance();
     relayDevice(manager->device(0));

@@ -9,6 +9,7 @@
 
 class DSPDevice;
 class EditHistory;
+class MeasurementStore;
 class TuningSlots;
 class OutputChannel;
 
@@ -60,6 +61,9 @@ public:
     void refreshSurface();
     // The A/B memory slots (never null).
     TuningSlots* abSlots() const { return m_abSlots; }
+    // The outputs' room measurements, restored from the settings store at construction
+    // (never null).
+    MeasurementStore* measurements() const { return m_measurements; }
 
     // ---- compare with the amplifier ------------------------------------------------------
     // Reads the amplifier's whole image (waiting, with the progress notice) and lists every
@@ -264,6 +268,7 @@ private:
     EqMode m_eqType = EqMode::PEQ;
     EditHistory* m_history = nullptr;
     TuningSlots* m_abSlots = nullptr;
+    MeasurementStore* m_measurements = nullptr;
     QByteArray m_ampImage;
     QByteArray m_ampSubMix;
     DSPDevice* m_ampDevice = nullptr;

@@ -69,23 +69,8 @@ bool EQFilterFlows::importFiltersFrom(const QString& path)
     OutputChannel* chn = selectedOutput(dm);
     if (!chn)
         return false;
-    if (!dm->isOpen()) {
-        showNotice(tr("No amplifier is connected: nothing was changed."), title(), true);
+    if (!canSendBands(title()))
         return false;
-    }
-
-    // The amplifier keeps the EQ bands of a bypassed output as they are.
-    QStringList bypassed;
-    for (OutputChannel* c : dm->eqChannels()) {
-        if (c->isChnBypass())
-            bypassed << tr("CH%1").arg(c->id() + 1);
-    }
-    if (!bypassed.isEmpty()) {
-        showNotice(tr("The EQ of %1 is bypassed: switch the bypass off first. Nothing was changed.")
-                       .arg(bypassed.join(QStringLiteral(", "))),
-                   title(), true);
-        return false;
-    }
 
     QFile file(path);
     const QString name = QFileInfo(path).fileName();
@@ -172,6 +157,28 @@ bool EQFilterFlows::importFiltersFrom(const QString& path)
                         outputNames.isEmpty() ? tr("the outputs") : outputNames.join(QStringLiteral(", "))),
                title(), true);
     return false;
+}
+
+bool EQFilterFlows::canSendBands(const QString& noticeTitle)
+{
+    DataManager* dm = DataManager::instance();
+    if (!dm || !dm->isOpen()) {
+        showNotice(tr("No amplifier is connected: nothing was changed."), noticeTitle, true);
+        return false;
+    }
+    // The amplifier keeps the EQ bands of a bypassed output as they are.
+    QStringList bypassed;
+    for (OutputChannel* c : dm->eqChannels()) {
+        if (c->isChnBypass())
+            bypassed << tr("CH%1").arg(c->id() + 1);
+    }
+    if (!bypassed.isEmpty()) {
+        showNotice(tr("The EQ of %1 is bypassed: switch the bypass off first. Nothing was changed.")
+                       .arg(bypassed.join(QStringLiteral(", "))),
+                   noticeTitle, true);
+        return false;
+    }
+    return true;
 }
 
 void EQFilterFlows::exportFilters()

@@ -22,6 +22,11 @@ public:
     static void exportFilters();
     static bool exportFiltersTo(const QString& path);
 
+    // Whether new EQ bands can go to the link group now: an amplifier is connected and no
+    // output of the group has its EQ bypassed (the amplifier would keep its bands). When
+    // not, the user is told under the given title.
+    static bool canSendBands(const QString& noticeTitle);
+
     // Files larger than this are refused unread.
     static constexpr qint64 kMaxFileSize = 8 * 1024 * 1024;
 };

@@ -38,7 +38,8 @@ TEST_F(UiTest, FileMenuIsFullWhenEnabledAndShortWhenLimited)
                            "Factory Reset", "-", "Load Default Scene", "Save As Default Scene",
                            "!Delete Default Scene", "Load Scene From File", "Save Scene To File",
                            "-", "Load Whole Scene", "Save Whole Scene", "-", "Import EQ Filters ...",
-                           "Export EQ Filters ..."}));
+                           "Export EQ Filters ...", "-", "Import Measurement ...", "!Clear Measurement",
+                           "!Auto EQ ..."}));
     QMenu* language = submenu(full.get(), "Language");
     ASSERT_NE(language, nullptr);
     EXPECT_EQ(entries(language), QStringList({"English", "中文"}));

@@ -3,7 +3,9 @@
 #include "device/devmanager.h"
 #include "eq/eqcurve.h"
 #include "eq/eqplotgeometry.h"
+#include "eq/eqautoeq.h"
 #include "model/datamanager.h"
+#include "model/measurementstore.h"
 #include "model/outputchannel.h"
 #include "model/outputchannelbands.h"
 #include "widgets/appmetrics.h"
@@ -106,6 +108,9 @@ eqwin::eqwin(QWidget* parent)
         connect(m_dm, &DataManager::eqChannelChanged, this, &eqwin::syncDisplay);
         // The dotted look of an output that is off follows its on flag.
         connect(m_dm, &DataManager::outputEnableChanged, this, qOverload<>(&QWidget::update));
+        m_measurements = m_dm->measurements();
+        connect(m_measurements, &MeasurementStore::changed, this, qOverload<>(&QWidget::update));
+        connect(m_measurements, &MeasurementStore::previewChanged, this, qOverload<>(&QWidget::update));
     }
 }
 
@@ -216,8 +221,8 @@ void eqwin::resizeEvent(QResizeEvent* event)
 void eqwin::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange
-        || event->type() == QEvent::FontChange)
-        m_scaleKey.clear();
+        || event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange)
+        m_scaleKey.clear();  // the measurement legend is in the background image too
     QWidget::changeEvent(event);
 }
 
@@ -232,13 +237,24 @@ void eqwin::paintEvent(QPaintEvent* event)
         return;
     }
 
+    // The selected output's measurement and its target change only when the user changes
+    // them: they go into the background image with the scales.
+    const int n = std::min(outputCount(), int(m_curves.size()));
+    const int measured = m_current && m_measurements && m_current->channelId() < n
+                                 && m_measurements->has(m_current->channelId())
+                             ? m_current->channelId()
+                             : -1;
+    if (measured >= 0)
+        updateMeasurementColumns(measured, m_geometry->gridSize());
+
     // The background and the scales depend only on the size, the look and the window
     // ratios: drawn once into an opaque image, then copied on every paint.
     const qreal dpr = devicePixelRatioF();
-    const QString key = QStringLiteral("%1x%2@%3/%4/%5/%6/%7")
+    const QString key = QStringLiteral("%1x%2@%3/%4/%5/%6/%7|%8")
                             .arg(width()).arg(height()).arg(dpr)
                             .arg(AppMetrics::ratioX()).arg(AppMetrics::ratioMin())
-                            .arg(AppMetrics::applicationFont().family(), styleSheet());
+                            .arg(AppMetrics::applicationFont().family(), styleSheet(),
+                                 measured >= 0 ? m_measKey : QString());
     if (key != m_scaleKey) {
         m_scaleLayer = QImage(size() * dpr, QImage::Format_RGB32);
         m_scaleLayer.setDevicePixelRatio(dpr);
@@ -249,6 +265,8 @@ void eqwin::paintEvent(QPaintEvent* event)
         style()->drawPrimitive(QStyle::PE_Widget, &opt, &layer, this);
         layer.translate(m_geometry->originX, m_geometry->originY);
         paintScales(layer);
+        if (measured >= 0)
+            paintMeasurementBackground(layer, *m_curves[size_t(measured)]);
         m_scaleKey = key;
     }
     painter.drawImage(0, 0, m_scaleLayer);
@@ -257,7 +275,6 @@ void eqwin::paintEvent(QPaintEvent* event)
     QFont font = AppMetrics::applicationFont();
     font.setPixelSize(8);
     painter.setFont(font);
-    const int n = std::min(outputCount(), int(m_curves.size()));
     if (m_current && m_current->isVisible() && m_current->channelId() < n)
         paintCurve(painter, *m_current);
     for (int i = 0; i < n; ++i) {
@@ -265,6 +282,114 @@ void eqwin::paintEvent(QPaintEvent* event)
         if (&c != m_current && c.isVisible())
             paintCurve(painter, c);
     }
+    if (measured >= 0)
+        paintPrediction(painter, *m_current);
+}
+
+void eqwin::updateMeasurementColumns(int chn, int n)
+{
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6")
+                            .arg(m_measurements->generation()).arg(chn).arg(n)
+                            .arg(m_geometry->plotWidth).arg(m_geometry->pxPer5dB).arg(m_geometry->freqOffset);
+    if (key == m_measKey)
+        return;
+    m_measKey = key;
+    const EQGrid& grid = m_geometry->grid(n);
+    const EQMeasurement* m = m_measurements->measurement(chn);
+    const double mean = m_measurements->normalisation(chn);
+    const EQTarget& target = m_measurements->target();
+    const auto* preview = m_measurements->previewChannel() == chn ? m_measurements->preview() : nullptr;
+    const float shift = m_geometry->dbToY(float(m_measurements->shift(chn)));
+    m_measPx.assign(size_t(n), 0.0f);
+    m_targetPx.assign(size_t(n), 0.0f);
+    m_previewPx.assign(preview ? size_t(n) : 0, 0.0f);
+    const OutputChannelBands source(m_dm ? m_dm->channel(chn) : nullptr);
+    for (int i = 0; i < n && i < grid.size; ++i) {
+        const double f = grid.freq[size_t(i)];
+        m_measPx[size_t(i)] = m_geometry->dbToY(float(m->splAt(f) - mean)) + shift;
+        m_targetPx[size_t(i)] = m_geometry->dbToY(float(target.levelAt(f))) + shift;
+        if (preview) {
+            m_previewPx[size_t(i)] = m_measPx[size_t(i)]
+                                     + m_geometry->dbToY(float(eqBandsDb(*preview, f) + eqCrossoverDb(source, f)));
+        }
+    }
+}
+
+void eqwin::paintColumns(QPainter& painter, const QColor& color, int dash, int gap, bool wide,
+                         const std::function<float(int)>& yAt, int n)
+{
+    const float lo = m_geometry->dbToY(-20.0f);
+    const float hi = m_geometry->dbToY(15.0f);
+    painter.setPen(QPen(color, 1));
+    m_runBuffer.clear();
+    m_segments.clear();
+    auto flush = [&] {
+        if (m_runBuffer.size() > 1)
+            painter.drawPolyline(m_runBuffer.constData(), int(m_runBuffer.size()));
+        m_runBuffer.clear();
+    };
+    float prev = 0.0f;
+    bool prevIn = false;
+    for (int i = 0; i < n; ++i) {
+        const float y = yAt(i);
+        const bool in = y >= lo && y <= hi;
+        if (gap == 0) {
+            if (in)
+                m_runBuffer.append(QPointF(i, -y));
+            else
+                flush();
+        } else if (in && prevIn && (i - 1) % (dash + gap) < dash) {
+            m_segments.append(QLineF(i - 1, -prev, i, -y));
+        }
+        prev = y;
+        prevIn = in;
+    }
+    flush();
+    for (int pass = 0; pass < (wide ? 2 : 1); ++pass) {
+        painter.translate(0, pass);
+        if (!m_segments.isEmpty())
+            painter.drawLines(m_segments.constData(), int(m_segments.size()));
+        painter.translate(0, -pass);
+    }
+}
+
+void eqwin::paintMeasurementBackground(QPainter& painter, const EQCurve& curve)
+{
+    const int n = int(m_measPx.size());
+    QColor light = QColor::fromRgba(curve.color()).lighter(160);
+    light.setAlpha(200);
+    painter.setBrush(Qt::NoBrush);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    paintColumns(painter, QColor(200, 200, 200), 6, 4, false, [this](int i) { return m_targetPx[size_t(i)]; }, n);
+    paintColumns(painter, light, 0, 0, false, [this](int i) { return m_measPx[size_t(i)]; }, n);
+    if (!m_previewPx.empty())
+        paintColumns(painter, QColor(255, 255, 255), 2, 3, true, [this](int i) { return m_previewPx[size_t(i)]; }, n);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+
+    // What the lines are, in the plot's top left corner.
+    const EQMeasurement* m = m_measurements->measurement(curve.channelId());
+    QString legend = tr("Measured: %1   Target: %2").arg(m ? m->name : QString(), m_measurements->target().name());
+    if (!m_previewPx.empty())
+        legend += QStringLiteral("   ") + tr("Dotted: Auto EQ preview");
+    painter.setFont(AppMetrics::font(10));
+    painter.setPen(QColor(230, 230, 230));
+    const float top = -m_geometry->dbToY(15.0f);
+    painter.drawText(QRectF(m_geometry->freqOffset + 4, top + 2, m_geometry->plotWidth, 16),
+                     Qt::AlignLeft | Qt::AlignTop, legend);
+}
+
+void eqwin::paintPrediction(QPainter& painter, EQCurve& curve)
+{
+    curve.recomputeDirty();
+    const QList<QPoint>& total = curve.total();
+    const int n = std::min(int(total.size()), int(m_measPx.size()));
+    if (n < 2)
+        return;
+    painter.setBrush(Qt::NoBrush);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    paintColumns(painter, QColor::fromRgba(curve.color()), 8, 4, true,
+                 [&](int i) { return m_measPx[size_t(i)] + float(total[i].y()); }, n);
+    painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
 void eqwin::paintScales(QPainter& painter) const

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLineF>
 #include <QList>
 #include <QStaticText>
 #include <QWidget>
@@ -13,6 +14,7 @@
 class DataManager;
 class EQCurve;
 class EQPlotGeometry;
+class MeasurementStore;
 class OutputChannel;
 class OutputChannelBands;
 class QPainter;
@@ -73,6 +75,16 @@ private:
     void paintCurve(QPainter& painter, EQCurve& curve);
     void paintHandles(QPainter& painter, EQCurve& curve);
     void dragBand(EQCurve& curve, int slot, const QPoint& plotPoint);
+    // The selected output's measurement and target (with an Auto EQ preview when one is
+    // pending), drawn into the background, and the prediction: the measurement with the
+    // output's EQ and crossover as they are now, drawn on every paint.
+    void paintMeasurementBackground(QPainter& painter, const EQCurve& curve);
+    void paintPrediction(QPainter& painter, EQCurve& curve);
+    // One value per grid column (plot pixels, y up) as a line of one-pixel strokes: solid
+    // when gap is 0, else dash columns drawn and gap columns left out; wide doubles it.
+    void paintColumns(QPainter& painter, const QColor& color, int dash, int gap, bool wide,
+                      const std::function<float(int)>& yAt, int n);
+    void updateMeasurementColumns(int chn, int n);
 
     DataManager* m_dm = nullptr;
     EQPlotGeometry* m_geometry = nullptr;
@@ -88,4 +100,11 @@ private:
     // Wheel angle not yet turned into whole notches, and the slot it was gathered over.
     int m_wheelRest = 0;
     int m_wheelSlot = -1;
+    // Measurement overlay, per grid column in plot pixels (y up), shifted as the user
+    // chose: the normalised measurement, the target, and the Auto EQ preview.
+    MeasurementStore* m_measurements = nullptr;
+    std::vector<float> m_measPx, m_targetPx, m_previewPx;
+    QString m_measKey;
+    QList<QPointF> m_runBuffer;
+    QList<QLineF> m_segments;
 };

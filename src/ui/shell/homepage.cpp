@@ -5,6 +5,7 @@
 #include "ui/eq/eqconfigpanel.h"
 #include "ui/eq/eqwavecontroler.h"
 #include "ui/eq/eqwin.h"
+#include "ui/eq/measurementbar.h"
 #include "ui/inputs/inputcfgpage.h"
 #include "ui/mic/micmainpanel.h"
 #include "ui/outputs/crossoverbox.h"
@@ -80,6 +81,8 @@ HomePage::HomePage(QWidget* parent)
     m_scrollBar->setObjectName(QStringLiteral("horizontalScrollBar"));
     m_scrollBar->setRange(0, 100);
     eqColumn->addWidget(m_scrollBar);
+    m_measurementBar = new MeasurementBar(eqFrame);
+    eqColumn->addWidget(m_measurementBar);
     m_eqView = new eqwin(eqFrame);
     m_eqView->setObjectName(QStringLiteral("m_pEQDispPanel"));
     eqColumn->addWidget(m_eqView, 1);

@@ -17,6 +17,7 @@ class VolumeBox;
 class QGridLayout;
 class WaveSwitchBox;
 class eqwin;
+class MeasurementBar;
 class QScrollBar;
 
 // The home page: every per-output editing box in one form, plus the three overlay pages
@@ -41,6 +42,7 @@ public:
     MicMainPanel* micMainPanel() const { return m_micPanel; }
     QScrollBar* horizontalScrollBar() const { return m_scrollBar; }
     eqwin* eqView() const { return m_eqView; }
+    MeasurementBar* measurementBar() const { return m_measurementBar; }
     EQConfigPanel* eqConfigPanel() const { return m_eqPanel; }
     EQWaveControler* eqWaveControler() const { return m_waveCtrler; }
     WaveSwitchBox* waveSwitcher() const { return m_waveSwitcher; }
@@ -77,6 +79,7 @@ private:
     InputCfgPage* m_inputPage = nullptr;
     DelayGroupPage* m_delayPage = nullptr;
     eqwin* m_eqView = nullptr;
+    MeasurementBar* m_measurementBar = nullptr;
     EQConfigPanel* m_eqPanel = nullptr;
     EQWaveControler* m_waveCtrler = nullptr;
     WaveSwitchBox* m_waveSwitcher = nullptr;

@@ -6,6 +6,10 @@
 #include "device/dspdevice.h"
 #include "model/datamanager.h"
 #include "scenes/eqfilterflows.h"
+#include "scenes/measurementflows.h"
+#include "model/measurementstore.h"
+#include "model/outputchannel.h"
+#include "ui/eq/autoeqdialog.h"
 #include "scenes/sceneflows.h"
 #include "ui/shell/aboutdialog.h"
 #include "ui/shell/editmenu.h"
@@ -283,6 +287,21 @@ QMenu* TitleBar::buildFileMenu(QWidget* parent)
     menu->addSeparator();
     menu->addAction(tr("Import EQ Filters ..."), this, [] { EQFilterFlows::importFilters(); });
     menu->addAction(tr("Export EQ Filters ..."), this, [] { EQFilterFlows::exportFilters(); });
+    menu->addSeparator();
+    // Measurements belong to the selected output.
+    DataManager* dm = DataManager::instance();
+    const OutputChannel* sel = dm ? dm->selectedChannel() : nullptr;
+    const bool measured = sel && dm->measurements()->has(sel->id());
+    QAction* importMeasurement = menu->addAction(tr("Import Measurement ..."), this,
+                                                 [] { MeasurementFlows::importMeasurement(); });
+    importMeasurement->setObjectName(QStringLiteral("ImportMeasurementAction"));
+    QAction* clearMeasurement = menu->addAction(tr("Clear Measurement"), this,
+                                                [] { MeasurementFlows::clearMeasurement(); });
+    clearMeasurement->setObjectName(QStringLiteral("ClearMeasurementAction"));
+    clearMeasurement->setEnabled(measured);
+    QAction* autoEQ = menu->addAction(tr("Auto EQ ..."), this, [this] { AutoEQDialog::openFor(window()); });
+    autoEQ->setObjectName(QStringLiteral("AutoEQAction"));
+    autoEQ->setEnabled(measured);
     return menu;
 }
 

@@ -1,0 +1,200 @@
+#include "scenes/measurementflows.h"
+
+#include "core/flowguard.h"
+#include "core/userprompt.h"
+#include "device/dspdevice.h"
+#include "model/datamanager.h"
+#include "model/edithistory.h"
+#include "model/measurementstore.h"
+#include "model/outputchannel.h"
+#include "model/outputchannelbands.h"
+#include "scenes/eqfilterflows.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+QString title()
+{
+    return MeasurementFlows::tr("Measurement");
+}
+
+// The selected output, or -1 (and the user told).
+int selectedOutput(DataManager* dm)
+{
+    OutputChannel* chn = dm ? dm->selectedChannel() : nullptr;
+    if (!chn) {
+        showNotice(MeasurementFlows::tr("Select an output first."), title(), true);
+        return -1;
+    }
+    return chn->id();
+}
+
+// Reads a measurement-format file; a fault is told with its line, and the result is not ok.
+EQMeasurementResult readFile(const QString& path)
+{
+    EQMeasurementResult r = loadEQMeasurement(path);
+    if (!r.ok) {
+        showNotice(MeasurementFlows::tr("%1 was not read. %2\nNothing was changed.")
+                       .arg(QFileInfo(path).fileName(), r.error),
+                   title(), true);
+    } else if (r.measurement.name.isEmpty()) {
+        r.measurement.name = QFileInfo(path).fileName();
+    }
+    return r;
+}
+
+} // namespace
+
+QString MeasurementFlows::fileFilter()
+{
+    return tr("Measurements (*.txt *.csv *.frd);;All files (*)");
+}
+
+void MeasurementFlows::importMeasurement()
+{
+    DataManager* dm = DataManager::instance();
+    UserPrompt* prompt = UserPrompt::instance();
+    if (!dm || !prompt || selectedOutput(dm) < 0)
+        return;
+    const QString path = prompt->openFileName(tr("Import Measurement ..."), QString(), fileFilter());
+    if (!path.isEmpty())
+        importMeasurementFrom(path);
+}
+
+bool MeasurementFlows::importMeasurementFrom(const QString& path)
+{
+    DataManager* dm = DataManager::instance();
+    const int chn = selectedOutput(dm);
+    if (chn < 0)
+        return false;
+    const EQMeasurementResult r = readFile(path);
+    if (!r.ok)
+        return false;
+    dm->measurements()->set(chn, r.measurement, path);
+    return true;
+}
+
+void MeasurementFlows::clearMeasurement()
+{
+    DataManager* dm = DataManager::instance();
+    const int chn = selectedOutput(dm);
+    if (chn >= 0)
+        dm->measurements()->clear(chn);
+}
+
+void MeasurementFlows::chooseTargetFile()
+{
+    UserPrompt* prompt = UserPrompt::instance();
+    if (!DataManager::instance() || !prompt)
+        return;
+    const QString path = prompt->openFileName(tr("Target File ..."), QString(), fileFilter());
+    if (!path.isEmpty())
+        loadTargetFrom(path);
+}
+
+bool MeasurementFlows::loadTargetFrom(const QString& path)
+{
+    DataManager* dm = DataManager::instance();
+    if (!dm)
+        return false;
+    const EQMeasurementResult r = readFile(path);
+    if (!r.ok)
+        return false;
+    dm->measurements()->setTargetFile(r.measurement);
+    return true;
+}
+
+EQAutoOptions MeasurementFlows::defaultAutoOptions(int chn)
+{
+    EQAutoOptions o;
+    DataManager* dm = DataManager::instance();
+    if (!dm || chn < 0 || chn >= DataManager::kChannelCount)
+        return o;
+    o.graphic = dm->eqType() == EqMode::GEQ;
+    o.ranges.freqMin = dm->eqFreqMin();
+    o.ranges.freqMax = dm->eqFreqMax();
+    o.ranges.gainMin = dm->eqGainMin();
+    o.ranges.gainMax = dm->eqGainMax();
+    o.ranges.qMin = dm->eqQMin();
+    o.ranges.qMax = dm->eqQMax();
+    // The pass band: from the high-pass corner to the low-pass corner, where they are on.
+    const EQBandValues hp = dm->storedEQBand(chn, DataManager::kHighPassBand);
+    const EQBandValues lp = dm->storedEQBand(chn, DataManager::kLowPassBand);
+    o.fMin = o.ranges.freqMin;
+    o.fMax = o.ranges.freqMax;
+    if (hp.enable >= 1.0 && hp.frequency > o.fMin && hp.frequency < o.fMax)
+        o.fMin = hp.frequency;
+    if (lp.enable >= 1.0 && lp.frequency < o.fMax && lp.frequency > o.fMin)
+        o.fMax = lp.frequency;
+    if (!(o.fMax > o.fMin * 1.1)) {
+        o.fMin = o.ranges.freqMin;
+        o.fMax = o.ranges.freqMax;
+    }
+    return o;
+}
+
+EQAutoResult MeasurementFlows::fitAutoEQ(int chn, const EQAutoOptions& options)
+{
+    DataManager* dm = DataManager::instance();
+    MeasurementStore* store = dm ? dm->measurements() : nullptr;
+    const EQMeasurement* m = store ? store->measurement(chn) : nullptr;
+    if (!m) {
+        EQAutoResult r;
+        r.error = tr("There is no measurement for this output.");
+        return r;
+    }
+    const OutputChannelBands current(dm->channel(chn));
+    return fitEQ(*m, -store->normalisation(chn), store->target(), current, options);
+}
+
+bool MeasurementFlows::applyAutoEQ(int chn, const EQAutoResult& result)
+{
+    FlowGuard guard("applyAutoEQ");
+    DataManager* dm = DataManager::instance();
+    if (!guard.acquired()) {
+        showFlowBusyNotice();
+        return false;
+    }
+    if (!dm || !result.ok)
+        return false;
+    const int selected = selectedOutput(dm);
+    if (selected < 0)
+        return false;
+    if (selected != chn) {
+        showNotice(tr("The fit was made for another output: nothing was changed."), title(), true);
+        return false;
+    }
+    if (!EQFilterFlows::canSendBands(title()))
+        return false;
+    dm->measurements()->clearPreview();
+    if (result.changed.isEmpty()) {
+        showNotice(tr("The fit changes no band: nothing was sent."), title(), true);
+        return true;
+    }
+
+    CommandBatch batch(dm->currentDevice());
+    dm->history()->beginStep(tr("Auto EQ %1").arg(DataManager::chnName(chn)));
+    for (int band : result.changed) {
+        if (band < 0 || band >= EQSlot::BandCount)
+            continue;
+        const EQBandValues& v = result.bands[band];
+        dm->setEQBandValues(band, v.frequency, v.gain, v.q, int(std::lround(v.enable)), v.type);
+    }
+    dm->history()->endStep();
+    batch.seal();
+    if (!batch.isFinished())
+        showNotice(tr("Sending the bands to the amplifier ..."), title(), false);
+    if (batch.wait()) {
+        showNotice(tr("Auto EQ: %n bands of %1 changed.", nullptr, int(result.changed.size()))
+                       .arg(QStringLiteral("CH%1").arg(chn + 1)),
+                   title(), true);
+        return true;
+    }
+    showNotice(tr("The amplifier did not confirm every band. It may not hold the fitted values: "
+                  "choose Reload in the File menu to see what it holds."),
+               title(), true);
+    return false;
+}

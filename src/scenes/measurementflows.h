@@ -1,0 +1,36 @@
+#pragma once
+
+#include "eq/eqautoeq.h"
+
+#include <QObject>
+#include <QString>
+
+// Room measurements for the selected output, from the File menu and the measurement row
+// of the curve view: import and clear a measurement, choose a target file, and the Auto EQ
+// fit with its one-step apply. A file that does not read leaves everything as it was and
+// is told in the shared notice box with its line.
+class MeasurementFlows : public QObject
+{
+    Q_OBJECT
+public:
+    // Asks for a file and imports it for the selected output.
+    static void importMeasurement();
+    static bool importMeasurementFrom(const QString& path);
+    static void clearMeasurement();
+    // Asks for a target file; the target becomes that file's curve.
+    static void chooseTargetFile();
+    static bool loadTargetFrom(const QString& path);
+
+    // The options an Auto EQ for the output starts from: the range is the output's
+    // crossover pass band, boost +3 dB, cut -12 dB, 1/6-octave smoothing, and in GEQ mode
+    // gains only.
+    static EQAutoOptions defaultAutoOptions(int chn);
+    // Fits the output's EQ to the current target (nothing is sent).
+    static EQAutoResult fitAutoEQ(int chn, const EQAutoOptions& options);
+    // Sends the bands of a fit that differ from what the output has now, on its link group,
+    // as one undo step, and waits for the amplifier's confirmation. The output must be the
+    // selected one. Every outcome but success is told in the notice box.
+    static bool applyAutoEQ(int chn, const EQAutoResult& result);
+
+    static QString fileFilter();
+};

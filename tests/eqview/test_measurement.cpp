@@ -1,0 +1,291 @@
+// Room measurements on the curve view: import from the File menu, Auto EQ, apply as one undo
+// step, and the measurements the settings store brings back at start, over the stand-in.
+#include "eqviewfixture.h"
+
+#include "core/configmanger.h"
+#include "eq/eqautoeq.h"
+#include "model/edithistory.h"
+#include "model/measurementstore.h"
+#include "scenes/measurementflows.h"
+#include "ui/eq/autoeqdialog.h"
+#include "ui/eq/measurementbar.h"
+#include "ui/shell/homepage.h"
+#include "ui/shell/titlebar.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include <array>
+
+namespace {
+
+// Answers the file chooser with a set path.
+class PathPrompt : public RecordingPrompt
+{
+public:
+    QString path;
+    QString openFileName(const QString&, const QString&, const QString&) override { return path; }
+};
+
+// A room response as a measurement program exports it: flat at 80 dB with a 9 dB peak at
+// 1 kHz and a 6 dB dip at 250 Hz, 24 points per octave.
+QByteArray roomResponse()
+{
+    QByteArray text = "* Measurement data measured by a sweep\n* Source: test\n"
+                      "Freq(Hz) SPL(dB) Phase(degrees)\n";
+    for (double f = 20.0; f <= 20000.0; f *= std::pow(2.0, 1.0 / 24.0)) {
+        const double spl = 80.0 + eqPeakDb(1000.0, 9.0, 2.0, f) + eqPeakDb(250.0, -6.0, 1.5, f);
+        text += QByteArray::number(f, 'f', 3) + ' ' + QByteArray::number(spl, 'f', 3) + " 0.0\n";
+    }
+    return text;
+}
+
+} // namespace
+
+class MeasurementTest : public EQViewTest
+{
+protected:
+    void SetUp() override
+    {
+        EQViewTest::SetUp();
+        UserPrompt::setInstance(&files);
+    }
+    void TearDown() override
+    {
+        if (AutoEQDialog* d = AutoEQDialog::current())
+            delete d;
+        for (int c = 0; c < MeasurementStore::kChannelCount; ++c)
+            ConfigManger::instance()->setMeasurementPath(c, QString());
+        UserPrompt::setInstance(nullptr);
+        EQViewTest::TearDown();
+    }
+    QString write(const QString& name, const QByteArray& text)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(text);
+        return path;
+    }
+    // Waits for both families' command queues.
+    bool settleAll()
+    {
+        return TestEnv::waitFor([&] { return dev16->queuedCount() == 0 && dev8->queuedCount() == 0; }, 20000);
+    }
+    // Runs a File menu entry by its object name; false when it is missing or disabled.
+    bool runMenu(const char* name)
+    {
+        std::unique_ptr<QMenu> menu(titleBar()->buildFileMenu());
+        auto* a = menu->findChild<QAction*>(QLatin1String(name));
+        if (!a || !a->isEnabled())
+            return false;
+        a->trigger();
+        return true;
+    }
+    MeasurementStore* store() const { return dm->measurements(); }
+    MeasurementBar* bar() const { return home()->measurementBar(); }
+
+    // Import on output chn, Auto EQ, apply: the amplifier holds the fitted bands, the other
+    // bands are untouched, and one undo takes them all back.
+    void importFitApply(const StandinConfig& config, EqMode mode, int chn)
+    {
+        show(config);
+        dm->setEQType(mode);
+        dm->selectChannel(chn);
+        ASSERT_TRUE(settleAll());
+        files.path = write(QStringLiteral("room.txt"), roomResponse());
+        ASSERT_TRUE(runMenu("ImportMeasurementAction"));
+        ASSERT_TRUE(store()->has(chn));
+        EXPECT_EQ(store()->measurement(chn)->name, QStringLiteral("room.txt"));
+        EXPECT_TRUE(bar()->isVisible());
+
+        ASSERT_TRUE(runMenu("AutoEQAction"));
+        AutoEQDialog* dialog = AutoEQDialog::current();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->channel(), chn);
+        EXPECT_EQ(dialog->bandsBox()->isHidden(), mode == EqMode::GEQ);
+        dialog->bandsBox()->setValue(4);
+        ASSERT_TRUE(dialog->preview()) << files.notices.join('\n').toStdString();
+        const EQAutoResult fit = *dialog->result();
+        EXPECT_EQ(store()->previewChannel(), chn);
+        EXPECT_LT(fit.rmsAfter, fit.rmsBefore * 0.6);
+        ASSERT_FALSE(fit.changed.isEmpty());
+        // The fit cuts the 1 kHz peak.
+        bool cutsPeak = false;
+        for (int b : fit.changed)
+            cutsPeak |= fit.bands[b].frequency > 700 && fit.bands[b].frequency < 1400 && fit.bands[b].gain < -2.0;
+        EXPECT_TRUE(cutsPeak);
+
+        std::array<std::array<float, 3>, EQSlot::BandCount> before{};
+        for (int b = 0; b < EQSlot::BandCount; ++b)
+            before[b] = {ampBand(chn, b, 1), ampBand(chn, b, 2), ampBand(chn, b, 3)};
+        const int steps = dm->history()->undoCount();
+        amp->resetCounters();
+        ASSERT_TRUE(dialog->apply()) << files.notices.join('\n').toStdString();
+        ASSERT_TRUE(settleAll());
+        EXPECT_EQ(AutoEQDialog::current(), nullptr);  // closed after the apply
+        EXPECT_EQ(store()->previewChannel(), -1);
+        EXPECT_EQ(dm->history()->undoCount(), steps + 1);
+
+        for (const SentBand& s : sentBands())
+            EXPECT_TRUE(fit.changed.contains(s.slot)) << "band " << s.slot << " sent but not changed";
+        for (int b = 0; b < EQSlot::BandCount; ++b) {
+            SCOPED_TRACE(b);
+            if (fit.changed.contains(b)) {
+                EXPECT_EQ(ampBand(chn, b, 1), float(fit.bands[b].frequency));
+                EXPECT_NEAR(ampBand(chn, b, 2), fit.bands[b].gain, 1e-4);
+                EXPECT_NEAR(ampBand(chn, b, 3), fit.bands[b].q, 1e-4);
+                if (mode == EqMode::GEQ) {
+                    EXPECT_EQ(ampBand(chn, b, 1), before[b][0]);  // gains only
+                }
+            } else {
+                EXPECT_EQ(ampBand(chn, b, 1), before[b][0]);
+                EXPECT_EQ(ampBand(chn, b, 2), before[b][1]);
+                EXPECT_EQ(ampBand(chn, b, 3), before[b][2]);
+            }
+        }
+
+        ASSERT_TRUE(dm->undo());
+        ASSERT_TRUE(settleAll());
+        for (int b = 0; b < EQSlot::BandCount; ++b) {
+            EXPECT_EQ(ampBand(chn, b, 1), before[b][0]) << b;
+            EXPECT_EQ(ampBand(chn, b, 2), before[b][1]) << b;
+        }
+    }
+
+    PathPrompt files;
+    QTemporaryDir dir;
+};
+
+TEST_F(MeasurementTest, ImportAutoEQApplyPEQOn16x16) { importFitApply(StandinConfig::for16x16(), EqMode::PEQ, 3); }
+
+TEST_F(MeasurementTest, ImportAutoEQApplyGEQOn8x12) { importFitApply(StandinConfig::for8x12(0x0102), EqMode::GEQ, 7); }
+
+TEST_F(MeasurementTest, BadFileIsToldWithItsLineAndChangesNothing)
+{
+    show();
+    dm->selectChannel(2);
+    files.notices.clear();  // those of the load
+    // No measurement yet: the row stays hidden, Clear and Auto EQ are off.
+    files.path = write(QStringLiteral("bad.txt"), "* comment\n20 80\n30 81\nthirty 82\n");
+    ASSERT_TRUE(runMenu("ImportMeasurementAction"));
+    EXPECT_FALSE(store()->has(2));
+    EXPECT_FALSE(bar()->isVisible());
+    EXPECT_FALSE(runMenu("AutoEQAction"));
+    ASSERT_EQ(files.notices.size(), 1);
+    EXPECT_TRUE(files.notices[0].contains(QStringLiteral("bad.txt"))) << files.notices[0].toStdString();
+    EXPECT_TRUE(files.notices[0].contains(QStringLiteral("Line 4"))) << files.notices[0].toStdString();
+
+    // With one shown, a bad file leaves it, its shift and the stored path as they were.
+    files.path = write(QStringLiteral("room.txt"), roomResponse());
+    ASSERT_TRUE(runMenu("ImportMeasurementAction"));
+    store()->setShift(2, 4.5);
+    const quint64 generation = store()->generation();
+    files.path = write(QStringLiteral("bad2.txt"), "20 80\n10 81\n");
+    ASSERT_TRUE(runMenu("ImportMeasurementAction"));
+    EXPECT_TRUE(files.notices.last().contains(QStringLiteral("Line 2"))) << files.notices.last().toStdString();
+    EXPECT_EQ(store()->generation(), generation);
+    EXPECT_EQ(store()->measurement(2)->name, QStringLiteral("room.txt"));
+    EXPECT_EQ(store()->shift(2), 4.5);
+    EXPECT_TRUE(ConfigManger::instance()->measurementPath(2).endsWith(QStringLiteral("room.txt")));
+
+    // Clear: the row goes, the settings store forgets the file.
+    ASSERT_TRUE(runMenu("ClearMeasurementAction"));
+    EXPECT_FALSE(store()->has(2));
+    EXPECT_FALSE(bar()->isVisible());
+    EXPECT_TRUE(ConfigManger::instance()->measurementPath(2).isEmpty());
+}
+
+TEST_F(MeasurementTest, StartBringsBackTheFilesThatStillRead)
+{
+    ConfigManger* config = ConfigManger::instance();
+    config->setMeasurementPath(0, write(QStringLiteral("room.txt"), roomResponse()));
+    config->setMeasurementPath(1, write(QStringLiteral("spoiled.txt"), "20 80\n30 eighty\n"));
+    config->setMeasurementPath(5, dir.filePath(QStringLiteral("gone.txt")));
+    show();
+    EXPECT_TRUE(store()->has(0));
+    EXPECT_FALSE(store()->has(1));
+    EXPECT_FALSE(store()->has(5));
+    EXPECT_TRUE(config->measurementPath(0).endsWith(QStringLiteral("room.txt")));
+    EXPECT_TRUE(config->measurementPath(1).isEmpty());
+    EXPECT_TRUE(config->measurementPath(5).isEmpty());
+    // Dropped quietly.
+    for (const QString& n : files.notices) {
+        EXPECT_FALSE(n.contains(QStringLiteral("spoiled")) || n.contains(QStringLiteral("gone"))) << n.toStdString();
+        EXPECT_FALSE(n.startsWith(MeasurementFlows::tr("Measurement") + QLatin1Char('|'))) << n.toStdString();
+    }
+    dm->selectChannel(0);
+    EXPECT_TRUE(bar()->isVisible());
+    dm->selectChannel(1);
+    EXPECT_FALSE(bar()->isVisible());
+}
+
+TEST_F(MeasurementTest, BandAndTargetChoicesReachTheStore)
+{
+    show();
+    dm->selectChannel(0);
+    files.path = write(QStringLiteral("room.txt"), roomResponse());
+    ASSERT_TRUE(runMenu("ImportMeasurementAction"));
+    const double mean = store()->normalisation(0);
+    EXPECT_NEAR(mean, store()->measurement(0)->meanLevel(200.0, 2000.0), 1e-9);
+
+    // A band narrower than a tenth of its low end is not taken; the boxes show the one in use.
+    bar()->bandHighBox()->setValue(210);
+    EXPECT_EQ(store()->bandHigh(), 2000.0);
+    EXPECT_EQ(bar()->bandHighBox()->value(), 2000);
+    bar()->bandHighBox()->setValue(8000);
+    bar()->bandLowBox()->setValue(2000);
+    EXPECT_EQ(store()->bandLow(), 2000.0);
+    EXPECT_EQ(store()->bandHigh(), 8000.0);
+    EXPECT_NE(store()->normalisation(0), mean);
+
+    // A target file: a bad one keeps the preset, a good one is normalised over the band.
+    store()->setTarget(EQTarget(EQTarget::Tilt));
+    files.path = write(QStringLiteral("badtarget.txt"), "frequency,raw\n20,1\n20,2\n");
+    emit bar()->targetBox()->activated(EQTarget::File);
+    EXPECT_EQ(store()->target().kind(), EQTarget::Tilt);
+    EXPECT_EQ(bar()->targetBox()->currentIndex(), int(EQTarget::Tilt));
+    EXPECT_TRUE(files.notices.last().contains(QStringLiteral("Line 3"))) << files.notices.last().toStdString();
+    files.path = write(QStringLiteral("house.csv"), "frequency,raw\n20,6\n100,6\n1000,0\n20000,-4\n");
+    emit bar()->targetBox()->activated(EQTarget::File);
+    EXPECT_EQ(store()->target().kind(), EQTarget::File);
+    EXPECT_EQ(bar()->targetBox()->currentText(), QStringLiteral("house.csv"));
+}
+
+TEST_F(MeasurementTest, ChineseTexts)
+{
+    show();
+    dm->selectChannel(0);
+    QTranslator zh;
+    ASSERT_TRUE(zh.load(QStringLiteral(":/language/lang_zh_cn.qm")));
+    QCoreApplication::installTranslator(&zh);
+    files.path = write(QStringLiteral("room.txt"), roomResponse());
+    ASSERT_TRUE(runMenu("ImportMeasurementAction"));
+    QCoreApplication::processEvents();  // the language change reaches the widgets
+
+    std::unique_ptr<QMenu> menu(titleBar()->buildFileMenu());
+    QStringList texts;
+    for (const char* name : {"ImportMeasurementAction", "ClearMeasurementAction", "AutoEQAction"})
+        texts << menu->findChild<QAction*>(QLatin1String(name))->text();
+    EXPECT_EQ(texts, QStringList({QStringLiteral("导入测量 ..."), QStringLiteral("清除测量"), QStringLiteral("自动EQ ...")}));
+    EXPECT_EQ(bar()->autoEQButton()->text(), QStringLiteral("自动EQ ..."));
+    EXPECT_EQ(bar()->targetBox()->itemText(0), QStringLiteral("平直"));
+
+    files.notices.clear();
+    files.path = write(QStringLiteral("bad.txt"), "20 80\n30 81\nthirty 82\n");
+    ASSERT_TRUE(runMenu("ImportMeasurementAction"));
+    ASSERT_EQ(files.notices.size(), 1);
+    EXPECT_TRUE(files.notices[0].startsWith(QStringLiteral("测量|"))) << files.notices[0].toStdString();
+    EXPECT_TRUE(files.notices[0].contains(QStringLiteral("第 3 行"))) << files.notices[0].toStdString();
+
+    ASSERT_TRUE(runMenu("AutoEQAction"));
+    ASSERT_NE(AutoEQDialog::current(), nullptr);
+    EXPECT_EQ(AutoEQDialog::current()->windowTitle(), QStringLiteral("自动EQ CH1"));
+    QCoreApplication::removeTranslator(&zh);
+}
