@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 
@@ -126,6 +127,10 @@ public:
     void setChnVolume(int nChnId, qreal volume, bool outputEnable);
     void setChnDelay(int nChnId, qreal delay, bool notifyDelta);
     void shiftChnDelays(const QList<int>& chnIds, float delta);
+    // Sets the delays of several outputs (index -> ms, clamped to 0..15) as one history step
+    // named `stepName`; emits chnDelayChanged for each, never chnDelayDeltaChanged, so no
+    // delay group moves on top (the caller has already worked its groups out).
+    void setChnDelays(const QMap<int, double>& delays, const QString& stepName);
     void setChnPhase(int nChnId, qreal phase);
     // Copies the EQ bands, crossover slots, bypass, gain, on flag, phase and delay of output
     // `from` onto each target (not the speaker role); only values that differ are sent. The
