@@ -37,7 +37,11 @@ public:
     static constexpr int kLowPassBand = 32;
     static constexpr double kCrossoverGainMin = -48.0;
     static constexpr double kCrossoverGainMax = 0.0;
+    static constexpr double kDelayMin = 0.0;
     static constexpr double kDelayMax = 15.0;
+    // Output gain and input mix levels, dB.
+    static constexpr double kChnVolumeMin = -40.0;
+    static constexpr double kChnVolumeMax = 0.0;
 
     // Creates the single object when none exists (later calls do nothing) and returns it.
     // The device manager and its device objects must exist already: their signals are
@@ -260,12 +264,12 @@ private:
     QList<OutputChannel*> m_channels;
     QList<OutputChannel*> m_eqChannels;
     OutputChannel* m_selectedChannel = nullptr;
-    const double m_eqGainMin = -12.0;
-    const double m_eqGainMax = 12.0;
-    const double m_eqFreqMin = 20.0;
-    const double m_eqFreqMax = 20000.0;
-    const double m_eqQMin = 0.7;
-    const double m_eqQMax = 9.0;
+    const double m_eqGainMin = EQRange::GainMin;
+    const double m_eqGainMax = EQRange::GainMax;
+    const double m_eqFreqMin = EQRange::FreqMin;
+    const double m_eqFreqMax = EQRange::FreqMax;
+    const double m_eqQMin = EQRange::QMin;
+    const double m_eqQMax = EQRange::QMax;
     EqMode m_eqType = EqMode::PEQ;
     EditHistory* m_history = nullptr;
     TuningSlots* m_abSlots = nullptr;
