@@ -412,6 +412,36 @@ TEST_F(CtlTest, RestoreSendsOnlyTheCommandsOfWhatDiffers)
     EXPECT_EQ(run({"restore", "--dry-run", dir}).out, QStringLiteral("nothing to change\n"));
 }
 
+// Tunings that differ in bytes no live command sets (two recalled scenes) still come back
+// byte for byte: then the current tuning travels through a scene position, which gets its
+// own content back afterwards.
+TEST_F(CtlTest, RestoreCarriesTheTuningThroughASceneWhenLiveCommandsCannotReachIt)
+{
+    plug();
+    constexpr int kSize = SceneLayout::k16x16SceneSize;
+    amp->setScene(0, pattern(kSize, 3));
+    amp->setScene(1, pattern(kSize, 40));
+    amp->setPresenceMask(0b11);
+    amp->setDefaultScene(0);
+    ASSERT_EQ(run({"scene", "load", "1"}).rc, ExitOk);
+    const QByteArray image = amp->image();
+    const QString dir = path("backup");
+    ASSERT_EQ(run({"backup", dir}).rc, ExitOk);
+    ASSERT_EQ(run({"scene", "load", "2"}).rc, ExitOk);
+    ASSERT_NE(amp->image(), image);
+
+    amp->resetCounters();
+    const CtlRun r = run({"restore", dir});
+    ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    EXPECT_EQ(amp->image(), image);
+    EXPECT_EQ(amp->scene(0), pattern(kSize, 3));
+    EXPECT_EQ(amp->scene(1), pattern(kSize, 40));
+    int recalls = 0;
+    for (const StandinAmp::Request& q : amp->requestLog())
+        recalls += q.command == quint32(CmdLoadScene) ? 1 : 0;
+    EXPECT_EQ(recalls, 1);
+}
+
 TEST_F(CtlTest, RestoreRefusesAnotherFamilyAndDamagedBackups)
 {
     plug();

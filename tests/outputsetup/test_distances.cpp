@@ -1,6 +1,7 @@
 // "Distances ..." on the Delay page: delays from the speakers' distances, as one undo step.
 #include "outputfixture.h"
 
+#include "model/edithistory.h"
 #include "ui/outputs/delaygrouppage.h"
 #include "ui/outputs/delayunit.h"
 #include "ui/outputs/distancesdialog.h"

@@ -169,7 +169,7 @@ QSize DistancesContent::preferredSize()
 std::vector<int> DistancesContent::ties(int outputCount, GainConfigPanel* delayPanel)
 {
     const int n = qBound(0, outputCount, DataManager::kChannelCount);
-    std::vector<int> root(size_t(n));
+    std::vector<int> root(static_cast<size_t>(n));
     std::iota(root.begin(), root.end(), 0);
     auto find = [&](int i) {
         while (root[size_t(i)] != i)
@@ -190,10 +190,10 @@ std::vector<int> DistancesContent::ties(int outputCount, GainConfigPanel* delayP
     for (int b = 0; delayPanel && 2 * b + 1 < n; ++b)
         if (GainConfigBox* box = delayPanel->box(b); box && box->isLinked())
             join(2 * b, 2 * b + 1);
-    std::vector<int> members(size_t(n), 0);
+    std::vector<int> members(static_cast<size_t>(n), 0);
     for (int i = 0; i < n; ++i)
         ++members[size_t(find(i))];
-    std::vector<int> out(size_t(n), -1);
+    std::vector<int> out(static_cast<size_t>(n), -1);
     for (int i = 0; i < n; ++i)
         if (members[size_t(find(i))] > 1)
             out[size_t(i)] = find(i);
@@ -206,7 +206,7 @@ void DistancesContent::run(QWidget* parent, GainConfigPanel* delayPanel)
     if (!dm)
         return;
     const int n = qBound(0, DevManager::instance()->outputCount(), DataManager::kChannelCount);
-    std::vector<double> current(size_t(n));
+    std::vector<double> current(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         current[size_t(i)] = dm->getChnDelay(i);
     auto* content = new DistancesContent(current, ties(n, delayPanel));
