@@ -120,14 +120,6 @@
         <translation>Temperature</translation>
     </message>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
         <source>%1 (limit)</source>
         <translation>%1 (limit)</translation>
     </message>

@@ -120,14 +120,6 @@
         <translation>温度</translation>
     </message>
     <message>
-        <source>OK</source>
-        <translation>确定</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-    <message>
         <source>%1 (limit)</source>
         <translation>%1 (上限)</translation>
     </message>

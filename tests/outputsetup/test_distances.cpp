@@ -19,13 +19,22 @@
 
 #include <map>
 
-// Starts without delay groups and with delays shown in ms.
+// Starts without delay groups and with delays shown in ms, and leaves it so.
 class DistancesDialogTest : public OutputSetupTest
 {
 protected:
     void SetUp() override
     {
         OutputSetupTest::SetUp();
+        clearSettings();
+    }
+    void TearDown() override
+    {
+        clearSettings();
+        OutputSetupTest::TearDown();
+    }
+    static void clearSettings()
+    {
         QSettings settings(QStringLiteral("norvik"), QStringLiteral("tavo"));
         settings.remove(QStringLiteral("Delay"));
         settings.remove(QStringLiteral("Setup/DelayUnit"));
@@ -54,19 +63,7 @@ protected:
     // (confirm) or Cancel.
     void viaDialog(const std::function<void(DistancesContent*)>& fill, bool confirm)
     {
-        bool seen = false;
-        auto* poll = new QTimer;
-        poll->setInterval(10);
-        QObject::connect(poll, &QTimer::timeout, [this, poll, fill, confirm, &seen] {
-            Dialog* dialog = nullptr;
-            for (Dialog* d : window->findChildren<Dialog*>())
-                if (d->isVisible())
-                    dialog = d;
-            if (!dialog)
-                return;
-            poll->stop();
-            poll->deleteLater();
-            seen = true;
+        const auto shown = whenDialogShows([fill, confirm](Dialog* dialog) {
             auto* content = qobject_cast<DistancesContent*>(dialog->content());
             ASSERT_NE(content, nullptr);
             fill(content);
@@ -75,9 +72,8 @@ protected:
             else
                 dialog->reject();
         });
-        poll->start();
         QTest::mouseClick(home()->delayGroupPage()->distancesButton(), Qt::LeftButton);
-        EXPECT_TRUE(seen) << "no distances dialog";
+        EXPECT_TRUE(*shown) << "no distances dialog";
     }
 };
 

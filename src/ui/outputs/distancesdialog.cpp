@@ -112,18 +112,8 @@ DistancesContent::DistancesContent(const std::vector<double>& currentMs, const s
     column->addLayout(grid);
     column->addStretch(1);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    m_pOk = new QPushButton(tr("OK"), this);
-    m_pCancel = new QPushButton(tr("Cancel"), this);
-    buttons->addWidget(m_pOk);
-    buttons->addWidget(m_pCancel);
-    column->addLayout(buttons);
-    connect(m_pOk, &QPushButton::clicked, this, [this] {
-        if (result().ok)
-            emit closeRequest(0);
-    });
-    connect(m_pCancel, &QPushButton::clicked, this, [this] { emit closeRequest(1); });
+    // OK stays disabled until a distance is given.
+    column->addLayout(okCancelRow(&m_pOk, &m_pCancel));
     connect(m_pUnit, qOverload<int>(&QComboBox::currentIndexChanged), this, &DistancesContent::updatePreview);
     connect(m_pTemperature, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &DistancesContent::updatePreview);
     updatePreview();
