@@ -43,5 +43,13 @@ then plug it in again.</translation>
         <source>NO PERMISSION</source>
         <translation>NO PERMISSION</translation>
     </message>
+    <message>
+        <source>DEVICE IN USE</source>
+        <translation>DEVICE IN USE</translation>
+    </message>
+    <message>
+        <source>The amplifier is in use by %1.</source>
+        <translation>The amplifier is in use by %1.</translation>
+    </message>
 </context>
 </TS>

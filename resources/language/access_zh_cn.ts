@@ -43,5 +43,13 @@ then plug it in again.</source>
         <source>NO PERMISSION</source>
         <translation>无权限</translation>
     </message>
+    <message>
+        <source>DEVICE IN USE</source>
+        <translation>设备被占用</translation>
+    </message>
+    <message>
+        <source>The amplifier is in use by %1.</source>
+        <translation>功放正被 %1 使用。</translation>
+    </message>
 </context>
 </TS>

@@ -27,4 +27,15 @@
         <translation>Notice</translation>
     </message>
 </context>
+<context>
+    <name>DialogContent</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
 </TS>

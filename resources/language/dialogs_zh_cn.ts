@@ -27,4 +27,15 @@
         <translation>提示</translation>
     </message>
 </context>
+<context>
+    <name>DialogContent</name>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
 </TS>

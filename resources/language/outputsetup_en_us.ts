@@ -88,5 +88,48 @@
         <source>GROUP %1</source>
         <translation>GROUP %1</translation>
     </message>
+    <message>
+        <source>Distances ...</source>
+        <translation>Distances ...</translation>
+    </message>
+</context>
+<context>
+    <name>DistancesContent</name>
+    <message>
+        <source>Distance from each speaker to the listening position. The farthest speaker gets no delay; an empty field keeps the delay (linked outputs move along).</source>
+        <translation>Distance from each speaker to the listening position. The farthest speaker gets no delay; an empty field keeps the delay (linked outputs move along).</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>m</source>
+        <translation>m</translation>
+    </message>
+    <message>
+        <source>cm</source>
+        <translation>cm</translation>
+    </message>
+    <message>
+        <source>inch</source>
+        <translation>inch</translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>%1 (limit)</source>
+        <translation>%1 (limit)</translation>
+    </message>
+    <message>
+        <source>Time Alignment from Distances</source>
+        <translation>Time Alignment from Distances</translation>
+    </message>
+    <message>
+        <source>Time Alignment</source>
+        <translation>Time Alignment</translation>
+    </message>
 </context>
 </TS>

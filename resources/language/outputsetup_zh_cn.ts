@@ -88,5 +88,48 @@
         <source>GROUP %1</source>
         <translation>分组 %1</translation>
     </message>
+    <message>
+        <source>Distances ...</source>
+        <translation>距离 ...</translation>
+    </message>
+</context>
+<context>
+    <name>DistancesContent</name>
+    <message>
+        <source>Distance from each speaker to the listening position. The farthest speaker gets no delay; an empty field keeps the delay (linked outputs move along).</source>
+        <translation>每个扬声器到聆听位置的距离。最远的扬声器不加延时；留空的输出保持原延时（链接的输出随之移动）。</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>单位</translation>
+    </message>
+    <message>
+        <source>m</source>
+        <translation>米</translation>
+    </message>
+    <message>
+        <source>cm</source>
+        <translation>厘米</translation>
+    </message>
+    <message>
+        <source>inch</source>
+        <translation>英寸</translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>温度</translation>
+    </message>
+    <message>
+        <source>%1 (limit)</source>
+        <translation>%1 (上限)</translation>
+    </message>
+    <message>
+        <source>Time Alignment from Distances</source>
+        <translation>按距离对齐时间</translation>
+    </message>
+    <message>
+        <source>Time Alignment</source>
+        <translation>时间对齐</translation>
+    </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 
 #include "device/dspdevice.h"
 #include "eq/eqtypes.h"
+#include "model/datamanager.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -9,16 +10,16 @@
 
 namespace {
 
-constexpr double kGainMin = -40.0, kGainMax = 0.0;
-constexpr double kDelayMin = 0.0, kDelayMax = 15.0;
-constexpr double kEqFreqMin = 20.0, kEqFreqMax = 20000.0;
-constexpr double kEqGainMin = -12.0, kEqGainMax = 12.0;
-constexpr double kEqQMin = 0.7, kEqQMax = 9.0;
-constexpr double kMicMin = -12.0, kMicMax = 12.0;
-constexpr int kSlopeMaxCode = 8;
-// Crossover slots keep their characteristic in the Q (single precision).
-constexpr double kCharQBase = 0.7071067690849304;
-constexpr double kCharQStep = 0.013000000268220901;
+// The ranges of the window's controls, from where the model and the EQ define them.
+constexpr double kGainMin = DataManager::kChnVolumeMin, kGainMax = DataManager::kChnVolumeMax;
+constexpr double kDelayMin = DataManager::kDelayMin, kDelayMax = DataManager::kDelayMax;
+constexpr double kEqFreqMin = EQRange::FreqMin, kEqFreqMax = EQRange::FreqMax;
+constexpr double kEqGainMin = EQRange::GainMin, kEqGainMax = EQRange::GainMax;
+constexpr double kEqQMin = EQRange::QMin, kEqQMax = EQRange::QMax;
+constexpr double kMicMin = DSPDevice::kMicLevelMin, kMicMax = DSPDevice::kMicLevelMax;
+constexpr int kSlopeMaxCode = EQRange::SlopeMaxCode;
+constexpr double kCharQBase = CrossoverQ::Base;
+constexpr double kCharQStep = CrossoverQ::Step;
 constexpr float kCrossoverGain = -3.0f;
 
 const QStringList& characteristicNames()

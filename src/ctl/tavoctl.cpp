@@ -6,6 +6,7 @@
 #include "ctl/parampath.h"
 #include "ctl/tuningdiff.h"
 #include "device/devmanager.h"
+#include "device/imagediff.h"
 #include "device/imagedevice.h"
 #include "model/datamanager.h"
 #include "scenes/eqfilterflows.h"
@@ -503,6 +504,37 @@ int cmdBackup(Run& r)
     return ExitOk;
 }
 
+constexpr int kMicBlockStart = 4 * DSPDevice::kMicOnWord;
+
+// What a sub-mix/microphone command changes, as a restore lists it.
+QString subMixEditName(const ImageEdit& e)
+{
+    switch (e.cmd) {
+    case ImageDiff::SubMixCmd::SubMix:
+        return QStringLiteral("sub mix");
+    case ImageDiff::SubMixCmd::MicSettings:
+        return QStringLiteral("microphone");
+    case ImageDiff::SubMixCmd::MicHighPass:
+        return QStringLiteral("microphone high-pass");
+    case ImageDiff::SubMixCmd::MicLowPass:
+        return QStringLiteral("microphone low-pass");
+    default:
+        return QStringLiteral("microphone EQ band %1").arg(qFromLittleEndian<qint32>(e.payload.constData() + 4) + 1);
+    }
+}
+
+// Whether live commands alone move an amplifier holding `now` to `wanted`: after the
+// commands of the difference every byte agrees.
+bool liveCommandsReach(const ParamImage& now, const QByteArray& wanted)
+{
+    const ImageLayout& l = now.layout();
+    const ImageDiff::Reach reach{now.outputCount(), now.inputCount()};
+    QByteArray next = now.bytes();
+    for (const ImageEdit& e : ImageDiff::commands(l, next, wanted, reach))
+        ImageDiff::apply(l, next, e, reach);
+    return next == wanted;
+}
+
 // A backup as read from its folder; every file checked before anything is sent.
 struct Backup
 {
@@ -604,6 +636,18 @@ int cmdRestore(Run& r)
         target.setSource(st.value(QStringLiteral("source")).toInt());
     }
 
+    // The backup's sub-mix and microphone block (microphone EQ included), when it holds one.
+    // An amplifier without a microphone keeps its own microphone words.
+    QByteArray subTarget;
+    const QByteArray subNow = dev->subMixBlock();
+    const QByteArray subSaved = QByteArray::fromBase64(st.value(QStringLiteral("subMix")).toString().toLatin1());
+    if (subSaved.size() == DSPDevice::kSubMixSize && subNow.size() == DSPDevice::kSubMixSize) {
+        subTarget = subSaved;
+        if (!DevManager::instance()->hasMic())
+            subTarget.replace(kMicBlockStart, DSPDevice::kSubMixSize - kMicBlockStart, subNow.mid(kMicBlockStart));
+    }
+    const QList<ImageEdit> subEdits = ImageDiff::subMixCommands(subNow, subTarget);
+
     // What would change: positions, the default, the current tuning.
     QStringList changes;
     QList<int> toWrite, toDelete;
@@ -630,6 +674,8 @@ int cmdRestore(Run& r)
     const QStringList tuning = tuningDifferences(dev->image(), target);
     for (const QString& t : tuning)
         changes << QStringLiteral("current: ") + t;
+    for (const ImageEdit& e : subEdits)
+        changes << QStringLiteral("current: ") + subMixEditName(e);
     if (r.opt.dryRun) {
         if (changes.isEmpty())
             r.out << "nothing to change\n";
@@ -640,12 +686,14 @@ int cmdRestore(Run& r)
     if (changes.isEmpty())
         return ExitOk;
 
-    // The current tuning travels as a scene: written into a position, recalled from there,
-    // then that position gets its own content back. So every byte of it arrives, also those
-    // no live command carries.
-    if (dev->sceneImage() != b.current) {
+    // The current tuning: the image read at connect (the amplifier's now: tavoctl holds it)
+    // moves to the backup's with the fewest live commands. Only when the two differ in bytes
+    // no live command carries does the scene travel whole: written into a position, recalled
+    // from there, then that position gets its own content back.
+    if (!liveCommandsReach(dev->image(), target.bytes())) {
         int slot = b.defaultScene >= 0 && b.defaultScene < positions ? b.defaultScene : 0;
-        if (!dev->writeScene(b.current.constData(), int(b.current.size()), slot) || !dev->paraOperation(SceneOperation::Load, slot))
+        if (!dev->writeScene(b.current.constData(), int(b.current.size()), slot) || !dev->paraOperation(SceneOperation::Load, slot)
+            || !r.session->reloadParams())
             return r.refused(QStringLiteral("the current tuning was not restored"));
         r.prompt.endProgress();
         if (b.present[slot]) {
@@ -655,6 +703,11 @@ int cmdRestore(Run& r)
             toDelete << slot;
         }
     }
+    dev->moveToImage(target.bytes());
+    if (!subEdits.isEmpty())
+        dev->moveSubMixTo(subTarget);
+    if (!r.session->waitForQueue())
+        return r.refused(QStringLiteral("the amplifier did not acknowledge every setting"));
     for (int pos : toWrite) {
         if (!dev->writeScene(b.scenes[pos].constData(), size, pos))
             return r.refused(QStringLiteral("scene %1 was not written").arg(pos + 1));
@@ -667,48 +720,16 @@ int cmdRestore(Run& r)
         if (!dev->sendCmdSync(CmdDeleteScene, &p, 4))
             return r.refused(QStringLiteral("scene %1 was not deleted").arg(pos + 1));
     }
-    if (b.defaultScene >= 0) {
+    // The default position is set again after any scene write or delete, else only when it
+    // differs.
+    const bool scenesTouched = !toWrite.isEmpty() || !toDelete.isEmpty();
+    if (b.defaultScene >= 0 && (scenesTouched || b.defaultScene != dev->getDefaultScene())) {
         const qint32 p = qToLittleEndian<qint32>(b.defaultScene);
         if (!dev->sendCmdSync(CmdSetDefaultScene, &p, 4))
             return r.refused(QStringLiteral("the default scene was not set"));
     }
     if (!r.session->reloadParams())
         return r.refused(QStringLiteral("the restored parameters could not be read back"));
-    // The device block's own values go live.
-    if (!st.isEmpty()) {
-        dev->setMainVolume(st.value(QStringLiteral("sourceVolume")).toDouble(), st.value(QStringLiteral("mainVolume")).toDouble(),
-                           st.value(QStringLiteral("sourceSwitch")).toBool(), st.value(QStringLiteral("mainSwitch")).toBool());
-        dev->setRelayMask(st.value(QStringLiteral("relayMask")).toInt());
-        dev->setRemoteTime(st.value(QStringLiteral("remoteTime")).toInt());
-        dev->setSourcePriority(st.value(QStringLiteral("sourcePriority")).toInt());
-        dev->setSource(st.value(QStringLiteral("source")).toInt());
-        const QByteArray sub = QByteArray::fromBase64(st.value(QStringLiteral("subMix")).toString().toLatin1());
-        if (sub.size() == DSPDevice::kSubMixSize) {
-            const int chn = qFromLittleEndian<qint32>(sub.constData() + 8);
-            const float gain = qFromLittleEndian<float>(sub.constData() + 12);
-            if (chn != dev->getSubChn())
-                dev->setSubChn(chn);
-            if (gain != dev->getSubGain())
-                dev->setSubGain(gain);
-            // The microphone: on flag (word 12) and its four levels (words 13 to 16).
-            auto word = [&](int w) { return qFromLittleEndian<float>(sub.constData() + 4 * w); };
-            const bool micOn = qFromLittleEndian<qint32>(sub.constData() + 48) == 1;
-            if (DevManager::instance()->hasMic()) {
-                if (micOn != dev->isMicOn())
-                    dev->setMicOn(micOn);
-                if (word(13) != dev->getMicVolume())
-                    dev->setMicVolume(word(13));
-                if (word(14) != dev->getMicEcho())
-                    dev->setMicEcho(word(14));
-                if (word(15) != dev->getMicTreble())
-                    dev->setMicTreble(word(15));
-                if (word(16) != dev->getMicBass())
-                    dev->setMicBass(word(16));
-            }
-        }
-        if (!r.session->waitForQueue())
-            return r.refused(QStringLiteral("the amplifier did not acknowledge every setting"));
-    }
     const QStringList left = tuningDifferences(dev->image(), target);
     if (!left.isEmpty()) {
         for (const QString& t : left)

@@ -1067,7 +1067,6 @@ bool DSPDevice::takeSubMix(const QByteArray& ampSubMix)
 // ---- microphone ---------------------------------------------------------------------------------
 
 namespace {
-constexpr int kMicOnWord = 12;
 constexpr int kMicFilterWord = 17;  // 7 filters of 5 words: enable/slope, frequency, gain, Q, type
 } // namespace
 
@@ -1092,7 +1091,7 @@ void DSPDevice::setMicLevel(int word, float dB)
 {
     if (std::isnan(dB))
         return;
-    dB = qBound(-12.0f, dB, 12.0f);
+    dB = qBound(kMicLevelMin, dB, kMicLevelMax);
     QByteArray rec = m_subMix.mid(4 * kMicOnWord, 20);
     qToLittleEndian<float>(dB, rec.data() + 4 * (word - kMicOnWord));
     postCmd(CmdMicSettings, rec.constData(), int(rec.size()));

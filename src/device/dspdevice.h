@@ -36,6 +36,11 @@ class DSPDevice : public QObject
 public:
     static constexpr int kVendorId = 0x2018;
     static constexpr int kSubMixSize = 208;
+    // The microphone's words of that block start here (on flag, then volume, echo, treble,
+    // bass, then its seven filters); its levels range over kMicLevelMin..kMicLevelMax dB.
+    static constexpr int kMicOnWord = 12;
+    static constexpr float kMicLevelMin = -12.0f;
+    static constexpr float kMicLevelMax = 12.0f;
     static constexpr int kDevInfoSize = 28;
     static constexpr int kProductModelSize = 32;
     // The largest firmware file either upgrade accepts; far above any real image, and small

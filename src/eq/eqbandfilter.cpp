@@ -1,6 +1,7 @@
 #include "eq/eqbandfilter.h"
 
 #include "eq/eqplotgeometry.h"
+#include "eq/eqtypes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,7 +107,7 @@ const EQCrossoverRow& eqCrossoverRow(int characteristic, int slopeCode)
 
 int eqCharacteristicFromQ(double q)
 {
-    const float r = (float(q) - 0.7071067690849304f) / 0.013000000268220901f;
+    const float r = (float(q) - float(CrossoverQ::Base)) / float(CrossoverQ::Step);
     const float m = std::floor(r + 0.5f);
     if (!(m > 0.0f)) // also NaN
         return BUTTERWOTH;

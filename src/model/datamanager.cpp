@@ -522,6 +522,20 @@ void DataManager::shiftChnDelays(const QList<int>& chnIds, float delta)
     }
 }
 
+void DataManager::setChnDelays(const QMap<int, double>& delays, const QString& stepName)
+{
+    DSPDevice* dev = currentDevice();
+    if (!dev || delays.isEmpty())
+        return;
+    StepScope step(m_history, stepName);
+    for (auto it = delays.cbegin(); it != delays.cend(); ++it) {
+        if (!validChannel(it.key()) || !std::isfinite(it.value()))
+            continue;
+        dev->setChnDelay(it.key(), qBound(0.0, it.value(), kDelayMax));
+        emit chnDelayChanged(it.key());
+    }
+}
+
 void DataManager::setChnPhase(int nChnId, qreal phase)
 {
     noteEdit(tr("Phase %1").arg(chnName(nChnId)));

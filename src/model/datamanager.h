@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 
@@ -37,7 +38,11 @@ public:
     static constexpr int kLowPassBand = 32;
     static constexpr double kCrossoverGainMin = -48.0;
     static constexpr double kCrossoverGainMax = 0.0;
+    static constexpr double kDelayMin = 0.0;
     static constexpr double kDelayMax = 15.0;
+    // Output gain and input mix levels, dB.
+    static constexpr double kChnVolumeMin = -40.0;
+    static constexpr double kChnVolumeMax = 0.0;
 
     // Creates the single object when none exists (later calls do nothing) and returns it.
     // The device manager and its device objects must exist already: their signals are
@@ -130,6 +135,10 @@ public:
     void setChnVolume(int nChnId, qreal volume, bool outputEnable);
     void setChnDelay(int nChnId, qreal delay, bool notifyDelta);
     void shiftChnDelays(const QList<int>& chnIds, float delta);
+    // Sets the delays of several outputs (index -> ms, clamped to 0..15) as one history step
+    // named `stepName`; emits chnDelayChanged for each, never chnDelayDeltaChanged, so no
+    // delay group moves on top (the caller has already worked its groups out).
+    void setChnDelays(const QMap<int, double>& delays, const QString& stepName);
     void setChnPhase(int nChnId, qreal phase);
     // Copies the EQ bands, crossover slots, bypass, gain, on flag, phase and delay of output
     // `from` onto each target (not the speaker role); only values that differ are sent. The
@@ -259,12 +268,12 @@ private:
     QList<OutputChannel*> m_channels;
     QList<OutputChannel*> m_eqChannels;
     OutputChannel* m_selectedChannel = nullptr;
-    const double m_eqGainMin = -12.0;
-    const double m_eqGainMax = 12.0;
-    const double m_eqFreqMin = 20.0;
-    const double m_eqFreqMax = 20000.0;
-    const double m_eqQMin = 0.7;
-    const double m_eqQMax = 9.0;
+    const double m_eqGainMin = EQRange::GainMin;
+    const double m_eqGainMax = EQRange::GainMax;
+    const double m_eqFreqMin = EQRange::FreqMin;
+    const double m_eqFreqMax = EQRange::FreqMax;
+    const double m_eqQMin = EQRange::QMin;
+    const double m_eqQMax = EQRange::QMax;
     EqMode m_eqType = EqMode::PEQ;
     EditHistory* m_history = nullptr;
     TuningSlots* m_abSlots = nullptr;

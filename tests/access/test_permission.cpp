@@ -2,6 +2,7 @@
 #include "guardedbackend.h"
 
 #include "core/configmanger.h"
+#include "core/devicelock.h"
 #include "core/timing.h"
 #include "app/translation.h"
 #include "core/userprompt.h"
@@ -191,6 +192,39 @@ TEST_F(Access, APresentAmplifierThatMayNotBeOpenedIsReportedAndTheFixExplainedOn
     EXPECT_TRUE(TestEnv::waitFor([&] { return indicator() == "DEVICE CONNECTED"; }, 20000)) << indicator().toStdString();
     EXPECT_TRUE(indicatorChecked());
     EXPECT_EQ(prompt.noticesWith(kRuleFile), 1);
+}
+
+// While another program (tavoctl) holds the amplifier the indicator says it is in use, and
+// by whom; once that program lets it go the window takes the amplifier and shows it
+// connected.
+TEST_F(Access, HeldByAnotherProgramShowsInUseUntilTheWindowTakesIt)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    DeviceLock::setDirectory(tmp.filePath(QStringLiteral("locks")));
+    auto other = std::make_unique<DeviceLock>(QStringLiteral("2018-0103"));
+    ASSERT_TRUE(other->tryLock());
+    build(StandinConfig::for16x16());
+    ASSERT_TRUE(TestEnv::waitFor([&] { return !dev16->heldElsewhere().isEmpty(); }));
+    EXPECT_EQ(indicator(), "DEVICE IN USE");
+    EXPECT_FALSE(indicatorChecked());
+    QPushButton* state = bar->findChild<QPushButton*>(QStringLiteral("DeviceState"));
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->toolTip(), QStringLiteral("The amplifier is in use by %1.").arg(dev16->heldElsewhere()));
+    ASSERT_TRUE(Translation::install(1));
+    EXPECT_TRUE(TestEnv::waitFor([&] { return indicator() == QStringLiteral("设备被占用"); })) << indicator().toStdString();
+    ASSERT_TRUE(Translation::install(0));
+    EXPECT_TRUE(TestEnv::waitFor([&] { return indicator() == "DEVICE IN USE"; }));
+
+    other.reset();
+    EXPECT_TRUE(TestEnv::waitFor([&] { return indicator() == "DEVICE CONNECTED"; }, 20000)) << indicator().toStdString();
+    EXPECT_TRUE(indicatorChecked());
+    EXPECT_TRUE(state->toolTip().isEmpty());
+    EXPECT_TRUE(dev16->heldElsewhere().isEmpty());
+    // The window holds it now: a second holder is turned away.
+    EXPECT_FALSE(DeviceLock(QStringLiteral("2018-0103")).tryLock());
+    dev16.reset();
+    DeviceLock::setDirectory(QString());
 }
 
 TEST_F(Access, SaidInChineseTooAndAChosenModelTakesTheDescriptionArea)

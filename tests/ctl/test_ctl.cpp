@@ -5,6 +5,7 @@
 #include "ctl/tuningdiff.h"
 #include "device/devmanager.h"
 #include "device/i16o16param.h"
+#include "device/imagediff.h"
 #include "device/paramimage.h"
 #include "scenes/scenefile.h"
 #include "usb/cmdcode.h"
@@ -12,6 +13,10 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QtEndian>
+
+#include <map>
+#include <set>
 
 namespace {
 
@@ -357,6 +362,84 @@ TEST_F(CtlTest, RestoreOfAChangedAmplifierGivesBackTheSameImageByteForByte)
     // Nothing left to do afterwards.
     r = run({"restore", "--dry-run", dir});
     EXPECT_EQ(r.out, QStringLiteral("nothing to change\n"));
+}
+
+// A restore whose differences live commands can carry sends exactly those: the changed
+// output record, the microphone settings and the one changed microphone EQ band; no scene
+// is written or recalled and nothing equal goes out again.
+TEST_F(CtlTest, RestoreSendsOnlyTheCommandsOfWhatDiffers)
+{
+    plug();
+    amp->setDefaultScene(0);
+    ASSERT_EQ(run({"set", "out3.gain=-6", "out9.delay=2", "mic.volume=4", "submix=BT,0.5"}).rc, ExitOk);
+    const QString dir = path("backup");
+    ASSERT_EQ(run({"backup", dir}).rc, ExitOk);
+    const QByteArray image = amp->image();
+    const QByteArray subMix = amp->subMixBlock();
+
+    ASSERT_EQ(run({"set", "out3.gain=-12", "mic.volume=-2"}).rc, ExitOk);
+    // The microphone EQ has no path of its own: its second band changes on the amplifier.
+    QByteArray block = amp->subMixBlock();
+    constexpr int kBand2 = 4 * (17 + 5);
+    qToLittleEndian<float>(qFromLittleEndian<float>(block.constData() + kBand2 + 4) + 3.0f, block.data() + kBand2 + 4);
+    amp->setSubMixBlock(block);
+
+    CtlRun r = run({"restore", dir, "--dry-run"});
+    ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    EXPECT_EQ(r.out, QStringLiteral("current: out3.gain: -12.00 -> -6.00\ncurrent: microphone\ncurrent: microphone EQ band 2\n"));
+
+    amp->resetCounters();
+    r = run({"restore", dir});
+    ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    EXPECT_EQ(amp->image(), image);
+    EXPECT_EQ(amp->subMixBlock(), subMix);
+
+    const std::set<quint32> writes{
+        ImageCmd::MainVolume, ImageCmd::SourceVolume, ImageCmd::InputEnable, ImageCmd::InputVolume, ImageCmd::EQBand,
+        ImageCmd::HighPass, ImageCmd::LowPass, ImageCmd::OutputChannel, ImageCmd::Relay, ImageCmd::Source,
+        ImageCmd::SpeakerType, ImageCmd::SourcePriority, ImageCmd::RemoteTime, ImageCmd::SetDefaultScene,
+        ImageDiff::SubMixCmd::SubMix, ImageDiff::SubMixCmd::MicSettings, ImageDiff::SubMixCmd::MicEQBand,
+        ImageDiff::SubMixCmd::MicHighPass, ImageDiff::SubMixCmd::MicLowPass, quint32(CmdWriteScene),
+        quint32(CmdWriteScenePart), quint32(CmdLoadScene), quint32(CmdSaveScene), quint32(CmdDeleteScene)};
+    std::map<quint32, int> sent;
+    for (const StandinAmp::Request& q : amp->requestLog())
+        if (writes.count(q.command))
+            ++sent[q.command];
+    const std::map<quint32, int> expected{
+        {ImageCmd::OutputChannel, 1}, {ImageDiff::SubMixCmd::MicSettings, 1}, {ImageDiff::SubMixCmd::MicEQBand, 1}};
+    EXPECT_EQ(sent, expected);
+
+    EXPECT_EQ(run({"restore", "--dry-run", dir}).out, QStringLiteral("nothing to change\n"));
+}
+
+// Tunings that differ in bytes no live command sets (two recalled scenes) still come back
+// byte for byte: then the current tuning travels through a scene position, which gets its
+// own content back afterwards.
+TEST_F(CtlTest, RestoreCarriesTheTuningThroughASceneWhenLiveCommandsCannotReachIt)
+{
+    plug();
+    constexpr int kSize = SceneLayout::k16x16SceneSize;
+    amp->setScene(0, pattern(kSize, 3));
+    amp->setScene(1, pattern(kSize, 40));
+    amp->setPresenceMask(0b11);
+    amp->setDefaultScene(0);
+    ASSERT_EQ(run({"scene", "load", "1"}).rc, ExitOk);
+    const QByteArray image = amp->image();
+    const QString dir = path("backup");
+    ASSERT_EQ(run({"backup", dir}).rc, ExitOk);
+    ASSERT_EQ(run({"scene", "load", "2"}).rc, ExitOk);
+    ASSERT_NE(amp->image(), image);
+
+    amp->resetCounters();
+    const CtlRun r = run({"restore", dir});
+    ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    EXPECT_EQ(amp->image(), image);
+    EXPECT_EQ(amp->scene(0), pattern(kSize, 3));
+    EXPECT_EQ(amp->scene(1), pattern(kSize, 40));
+    int recalls = 0;
+    for (const StandinAmp::Request& q : amp->requestLog())
+        recalls += q.command == quint32(CmdLoadScene) ? 1 : 0;
+    EXPECT_EQ(recalls, 1);
 }
 
 TEST_F(CtlTest, RestoreRefusesAnotherFamilyAndDamagedBackups)

@@ -3,12 +3,16 @@
 #include "common/uifixture.h"
 
 #include "model/outputchannel.h"
+#include "widgets/dialog.h"
+#include "widgets/dialogcontent.h"
 
 #include <QHash>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 // The whole window over a 16x16 stand-in amplifier, shown, with helpers that read what the
 // amplifier holds and that reload the tool's image from it.
@@ -85,6 +89,29 @@ protected:
     void setAmpChn(int c, int field, float v) { amp->setF32At(L().channelOffset(c) + field, v); }
 
     OutputChannel* ch(int i) const { return dm->channel(i); }
+
+    // Runs `act` on the window's dialog as soon as one shows: a dialog runs its own event
+    // loop, so the caller arms this first and then opens it. The flag turns true then.
+    std::shared_ptr<bool> whenDialogShows(std::function<void(Dialog*)> act)
+    {
+        auto seen = std::make_shared<bool>(false);
+        auto* poll = new QTimer(window.get());
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, [this, poll, act, seen] {
+            Dialog* dialog = nullptr;
+            for (Dialog* d : window->findChildren<Dialog*>())
+                if (d->isVisible())
+                    dialog = d;
+            if (!dialog)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            *seen = true;
+            act(dialog);
+        });
+        poll->start();
+        return seen;
+    }
 
     // Commands of these codes the amplifier received since its counters were reset; a
     // resend of the same command (after a reply that came too late under load) counts once,

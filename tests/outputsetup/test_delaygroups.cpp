@@ -139,7 +139,7 @@ TEST_F(DelayGroupTest, PageScrollsWithTheHomeScrollBar)
     start();
     QTest::mouseClick(titleBar()->pageGroup()->button(5), Qt::LeftButton);
     EXPECT_EQ(page()->height(), 224);
-    EXPECT_EQ(page()->button(0, 0)->height(), 52);
+    EXPECT_EQ(page()->button(0, 0)->height(), 46);
     QScrollBar* bar = page()->buttonsArea()->horizontalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     home()->horizontalScrollBar()->setValue(100);

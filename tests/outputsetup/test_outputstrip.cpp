@@ -185,17 +185,7 @@ TEST_F(OutputStripTest, CopySettingsThroughTheContextMenu)
             QTest::keyClick(menu, Qt::Key_Down);
             QTest::keyClick(menu, Qt::Key_Return);
         });
-        auto* poll = new QTimer;
-        poll->setInterval(10);
-        QObject::connect(poll, &QTimer::timeout, [this, poll, targets, confirm] {
-            Dialog* dialog = nullptr;
-            for (Dialog* d : window->findChildren<Dialog*>())
-                if (d->isVisible())
-                    dialog = d;
-            if (!dialog)
-                return;
-            poll->stop();
-            poll->deleteLater();
+        const auto shown = whenDialogShows([targets, confirm](Dialog* dialog) {
             auto* content = qobject_cast<CopyTargetsContent*>(dialog->content());
             ASSERT_NE(content, nullptr);
             for (int t : targets)
@@ -205,10 +195,9 @@ TEST_F(OutputStripTest, CopySettingsThroughTheContextMenu)
             else
                 dialog->reject();
         });
-        poll->start();
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), box(from)->mapToGlobal(QPoint(5, 5)));
         QCoreApplication::sendEvent(box(from), &event);
-        ASSERT_FALSE(poll->isActive()) << "no copy dialog";
+        ASSERT_TRUE(*shown) << "no copy dialog";
     };
 
     copyVia(0, {2}, false);  // cancelled: nothing changes

@@ -2,6 +2,8 @@
 
 #include <QFrame>
 
+#include "eq/eqtypes.h"
+
 class ComboBox;
 class QAbstractButton;
 class QButtonGroup;
@@ -19,8 +21,8 @@ public:
     // The model that offers only the Butterworth characteristic and starts filters at
     // 12 dB/oct.
     static constexpr quint32 kButterworthOnlyCode = 0x4600a101;
-    static constexpr double kQBase = 0.7071067690849304;
-    static constexpr double kQStep = 0.013000000268220901;
+    static constexpr double kQBase = CrossoverQ::Base;
+    static constexpr double kQStep = CrossoverQ::Step;
 
     explicit CrossOverBox(QWidget* parent = nullptr);
 

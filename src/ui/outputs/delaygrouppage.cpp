@@ -25,6 +25,9 @@ GroupBtn::GroupBtn(int group, int channel, QWidget* parent)
 
 namespace {
 
+// Rows of 46 design pixels leave room for the tool row under the four groups.
+constexpr int kRowHeight = 46;
+
 QScrollArea* makeArea(QWidget* parent)
 {
     auto* area = new QScrollArea(parent);
@@ -70,11 +73,23 @@ DelayGroupPage::DelayGroupPage(QWidget* parent)
             connect(b, &QPushButton::clicked, this, [this, b] { _onGroupBtnClicked(b); });
         }
     }
-    auto* row = new QHBoxLayout(this);
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(2);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout();
     row->setSpacing(2);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_pLabelsArea);
     row->addWidget(m_pButtonsArea, 1);
+    column->addLayout(row, 1);
+    auto* tools = new QHBoxLayout();
+    tools->setContentsMargins(0, 0, 0, 0);
+    m_pDistancesBtn = new QPushButton(this);
+    m_pDistancesBtn->setObjectName(QStringLiteral("DistancesBtn"));
+    tools->addWidget(m_pDistancesBtn);
+    tools->addStretch(1);
+    column->addLayout(tools);
+    connect(m_pDistancesBtn, &QPushButton::clicked, this, &DelayGroupPage::distancesRequested);
 
     _onDspDevChanged();
     retranslateUi();
@@ -144,6 +159,7 @@ void DelayGroupPage::retranslateUi()
 {
     for (int g = 0; g < m_labels.size(); ++g)
         m_labels.at(g)->setText(tr("GROUP %1").arg(g + 1));
+    m_pDistancesBtn->setText(tr("Distances ..."));
 }
 
 void DelayGroupPage::changeEvent(QEvent* event)
@@ -159,13 +175,15 @@ void DelayGroupPage::resizeContents()
     font.setWeight(QFont::Bold);
     for (QLabel* l : m_labels) {
         l->setFont(font);
-        l->setFixedSize(AppMetrics::sx(100), AppMetrics::sy(52));
+        l->setFixedSize(AppMetrics::sx(100), AppMetrics::sy(kRowHeight));
     }
     for (GroupBtn* b : m_buttons) {
         b->setFont(font);
         b->setMinimumWidth(AppMetrics::sx(78));
-        b->setFixedHeight(AppMetrics::sy(52));
+        b->setFixedHeight(AppMetrics::sy(kRowHeight));
     }
+    m_pDistancesBtn->setFont(AppMetrics::font(12));
+    m_pDistancesBtn->setFixedSize(AppMetrics::sx(100), AppMetrics::sy(24));
     if (!m_labels.isEmpty())
         m_pLabelsArea->setFixedWidth(m_labels.first()->width());
 }

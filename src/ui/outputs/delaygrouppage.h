@@ -25,6 +25,7 @@ private:
 // member changes by some amount, every other member of its group moves by the same amount
 // (clamped to 0..15 ms, without moving further groups). A channel is in at most one group;
 // the membership lives in the settings store ("Delay/Group/CH<n>"), not on the amplifier.
+// Below the grid, "Distances ..." asks for the time alignment of all outputs at once.
 class DelayGroupPage : public QFrame
 {
     Q_OBJECT
@@ -37,7 +38,14 @@ public:
     int columnCount() const { return m_columns; }
     QLabel* groupLabel(int group) const { return m_labels.value(group); }
     QScrollArea* buttonsArea() const { return m_pButtonsArea; }
+    QPushButton* distancesButton() const { return m_pDistancesBtn; }
     void resizeContents();
+    // The stored group of an output, -1 for none (also for a value outside 0..3).
+    static int storedGroup(int chn);
+
+signals:
+    // "Distances ..." was clicked.
+    void distancesRequested();
 
 public slots:
     void _onDspDevChanged();
@@ -50,10 +58,10 @@ protected:
 
 private:
     void retranslateUi();
-    static int storedGroup(int chn);
 
     QScrollArea* m_pLabelsArea = nullptr;
     QScrollArea* m_pButtonsArea = nullptr;
+    QPushButton* m_pDistancesBtn = nullptr;
     QList<QLabel*> m_labels;
     QList<GroupBtn*> m_buttons;  // row by row
     int m_columns = 0;

@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QList>
 
+#include "model/datamanager.h"
+
 class DoubleSpinBox;
 class LinkSwitcher;
 class OutputChannel;
@@ -25,10 +27,10 @@ class GainConfigBox : public QFrame
 {
     Q_OBJECT
 public:
-    static constexpr double kGainMin = -40.0;
-    static constexpr double kGainMax = 0.0;
-    static constexpr double kDelayMin = 0.0;
-    static constexpr double kDelayMax = 15.0;
+    static constexpr double kGainMin = DataManager::kChnVolumeMin;
+    static constexpr double kGainMax = DataManager::kChnVolumeMax;
+    static constexpr double kDelayMin = DataManager::kDelayMin;
+    static constexpr double kDelayMax = DataManager::kDelayMax;
 
     explicit GainConfigBox(QWidget* parent = nullptr);
 

@@ -381,15 +381,7 @@ CopyTargetsContent::CopyTargetsContent(int from, int outputCount, QWidget* paren
         m_checks.append(check);
     }
     column->addLayout(grid);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    m_pOk = new QPushButton(tr("OK"), this);
-    m_pCancel = new QPushButton(tr("Cancel"), this);
-    buttons->addWidget(m_pOk);
-    buttons->addWidget(m_pCancel);
-    column->addLayout(buttons);
-    connect(m_pOk, &QPushButton::clicked, this, [this] { emit closeRequest(0); });
-    connect(m_pCancel, &QPushButton::clicked, this, [this] { emit closeRequest(1); });
+    column->addLayout(okCancelRow(&m_pOk, &m_pCancel));
 }
 
 QList<int> CopyTargetsContent::checkedOutputs() const

@@ -10,6 +10,7 @@
 #include "ui/mic/micmainpanel.h"
 #include "ui/outputs/crossoverbox.h"
 #include "ui/outputs/delaygrouppage.h"
+#include "ui/outputs/distancesdialog.h"
 #include "ui/outputs/frequencyconfigbox.h"
 #include "ui/outputs/gainconfigpanel.h"
 #include "ui/outputs/volumebox.h"
@@ -128,6 +129,8 @@ HomePage::HomePage(QWidget* parent)
     connect(m_scrollBar, &QScrollBar::valueChanged, m_pGainMutePanel, &GainConfigPanel::doHorizontalScrollBarChanged);
     connect(m_scrollBar, &QScrollBar::valueChanged, m_pDelayPhasePanel, &GainConfigPanel::doHorizontalScrollBarChanged);
     connect(m_scrollBar, &QScrollBar::valueChanged, m_delayPage, &DelayGroupPage::doHorizontalScrollBarChanged);
+    connect(m_delayPage, &DelayGroupPage::distancesRequested, this,
+            [this] { DistancesContent::run(window(), m_pDelayPhasePanel); });
     DevManager* manager = DevManager::instance();
     connect(manager, &DevManager::DspDevChanged, this, &HomePage::locateInputCfgPage);
     if (DataManager* dm = DataManager::instance())

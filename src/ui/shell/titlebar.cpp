@@ -410,12 +410,18 @@ void TitleBar::updateConnectState()
 
 void TitleBar::showConnectState(bool connected)
 {
+    // Another program (tavoctl, or a second window) holding the amplifier is said as such:
+    // it is there, only not ours until that program lets it go.
+    const QString holder = connected ? QString() : DSPDevice::heldElsewhereAnywhere();
     if (connected)
         m_deviceState->setText(tr("DEVICE CONNECTED"));
     else if (DSPDevice::accessDeniedAnywhere())
         m_deviceState->setText(tr("NO PERMISSION"));
+    else if (!holder.isEmpty())
+        m_deviceState->setText(tr("DEVICE IN USE"));
     else
         m_deviceState->setText(tr("DEVICE DISCONNECTED"));
+    m_deviceState->setToolTip(holder.isEmpty() ? QString() : tr("The amplifier is in use by %1.").arg(holder));
     m_deviceState->setChecked(connected);
 }
 
