@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -23,14 +24,18 @@
 
 namespace {
 
+// Waits as the program's own event loop does: asleep until an event comes (a reply, a timer),
+// not spinning, so the reader, writer and stand-in threads get the cores they need.
 bool waitUntil(const std::function<bool()>& done, int ms)
 {
     QElapsedTimer t;
     t.start();
+    QTimer tick;  // wakes the loop to look at the clock and at `done`
+    tick.start(5);
     while (!done()) {
         if (t.elapsed() > ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -101,7 +106,7 @@ void BM_ABSwitch40Params1msPerReply(benchmark::State& state)
     rig.settle();
     ab->store(TuningSlots::B);
     rig.amp.setLatencyUs(1000);
-    double commands = 0, toolUs = 0, worstRatio = 0;
+    double commands = 0, toolUs = 0, worstRatio = 0, allMs = 0, allCommands = 0;
     for (auto _ : state) {
         const int before = rig.amp.totalRequests();
         QElapsedTimer all, own;
@@ -116,6 +121,8 @@ void BM_ABSwitch40Params1msPerReply(benchmark::State& state)
         const double ms = double(all.nsecsElapsed()) / 1e6;
         const int n = rig.amp.totalRequests() - before;
         commands = n;
+        allMs += ms;
+        allCommands += n;
         toolUs = std::max(toolUs, callUs);
         if (n > 0)
             worstRatio = std::max(worstRatio, ms / double(n));
@@ -123,6 +130,7 @@ void BM_ABSwitch40Params1msPerReply(benchmark::State& state)
     state.counters["commands"] = commands;
     state.counters["switch_call_us_max"] = toolUs;
     state.counters["ms_per_command_max"] = worstRatio;
+    state.counters["ms_per_command"] = allCommands > 0 ? allMs / allCommands : 0.0;
 }
 BENCHMARK(BM_ABSwitch40Params1msPerReply)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 

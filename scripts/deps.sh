@@ -16,7 +16,7 @@ RUN=(
 )
 TEST=(
   libgtest-dev libgmock-dev
-  xvfb xauth x11-apps xdotool imagemagick
+  xvfb xauth x11-apps xdotool imagemagick openbox
 )
 FULL=(
   libbenchmark-dev

@@ -60,7 +60,7 @@ skip() {
 
 # run_ctest <build dir>: the whole suite of one build tree; its counts join the closing line.
 run_ctest() {
-  local dir=$1 rc=0 summary f t
+  local dir=$1 rc=0 summary f t name
   ctest --test-dir "$dir" --output-on-failure -j2 2>&1 | tee "$dir/ctest.log" || rc=1
   summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$dir/ctest.log" | tail -n 1)
   if [ -z "$summary" ]; then

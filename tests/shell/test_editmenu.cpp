@@ -4,6 +4,7 @@
 #include "model/tuningslots.h"
 #include "ui/shell/editmenu.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
@@ -94,6 +95,36 @@ TEST_F(EditMenuTest, KeysUndoRedoAndSwitchAB)
     ASSERT_TRUE(settle());
     EXPECT_EQ(ampGain(2), 0.0f);
     EXPECT_EQ(dm->getChnVolume(2), 0.0) << "the surface reads the switched values";
+}
+
+// A value box keeps the keyboard focus after a typed value; Ctrl+Z still undoes the tuner's
+// last edit (the box's own text undo does not take the key).
+TEST_F(EditMenuTest, CtrlZUndoesTheEditWhileAValueBoxHasTheFocus)
+{
+    build();
+    showActive();
+    QAbstractSpinBox* box = nullptr;
+    for (QAbstractSpinBox* b : window->findChildren<QAbstractSpinBox*>())
+        if (b->isVisible() && b->isEnabled()) {
+            box = b;
+            break;
+        }
+    ASSERT_TRUE(box);
+    box->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWidget* f = QApplication::focusWidget();
+        return f && (f == box || box->isAncestorOf(f));
+    }));
+    dm->setChnVolume(2, -7.5, true);
+    dm->history()->commit();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(ampGain(2), -7.5f);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ampGain(2), 0.0f);
+    press(Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ampGain(2), -7.5f);
 }
 
 TEST_F(EditMenuTest, CompareSaysSoWhenNothingDiffersAndOffersBothWays)

@@ -7,12 +7,15 @@
 #include "device/dspdevice.h"
 #include "widgets/appmetrics.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -139,6 +142,22 @@ bool EditMenu::eventFilter(QObject* watched, QEvent* event)
             dm->history()->endGesture();
         else if (static_cast<QWidget*>(watched)->window() == m_host->window())
             dm->history()->beginGesture();
+        break;
+    }
+    case QEvent::ShortcutOverride: {
+        // A value box with the keyboard focus would take Ctrl+Z and Ctrl+Y for the undo of
+        // its own text; in this window they undo and redo the tuner's edits, whichever box
+        // holds the focus (a value typed and not yet taken is taken or dropped as before).
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const bool valueBox = qobject_cast<QAbstractSpinBox*>(watched)
+            || (qobject_cast<QLineEdit*>(watched) && qobject_cast<QAbstractSpinBox*>(widget->parentWidget()));
+        if (valueBox && widget->window() == m_host->window()
+            && (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)
+                || key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y))) {
+            event->ignore();
+            return true;
+        }
         break;
     }
     case QEvent::WindowDeactivate:
