@@ -197,6 +197,7 @@ void DataReader::run()
         } else if (n > 0) {
             const UCharBuffer buf(reinterpret_cast<const char*>(raw), Packet::kPacketSize);
             const bool bError = n != Packet::kPacketSize || !Packet::checksumOk(buf);
+            ++m_handedOver;
             emit dataRecieved(buf, bError, static_cast<quint32>(dev->productId()));
         } else if (n < 0) {
             emit readError(generation);
@@ -239,7 +240,13 @@ DataTransfer::DataTransfer(QObject* parent)
     m_writerThread = new QThread(this);
     m_writer->moveToThread(m_writerThread);
     m_writerThread->start(QThread::InheritPriority);
-    connect(m_reader, &DataReader::dataRecieved, this, &DataTransfer::doDataRecieved);
+    // Queued signals arrive in the order they were emitted: the n-th call here is the
+    // reader's n-th packet.
+    connect(m_reader, &DataReader::dataRecieved, this, [this](UCharBuffer dat, bool bError, quint32 PID) {
+        m_readerPacket = ++m_readerPackets;
+        doDataRecieved(std::move(dat), bError, PID);
+        m_readerPacket = 0;
+    });
     connect(m_reader, &DataReader::readError, this, &DataTransfer::doReadError);
     connect(m_reader, &DataReader::progressDue, this, &DataTransfer::doLaneProgress);
 }
@@ -308,6 +315,7 @@ bool DataTransfer::transact(const QList<CmdCode>& cmds, const UCharBuffer& sendD
         return false;
     }
     ReqInfo* req = new ReqInfo(timeout);
+    req->handedBefore = m_reader->handedOver();
     req->cmds = cmds;
     req->cmds.detach();  // its own copy: the reader thread reads it (chunk lane)
     req->replyCode = cmd;
@@ -471,7 +479,10 @@ void DataTransfer::doDataRecieved(UCharBuffer dat, bool bError, quint32 PID)
     const quint32 code = Packet::command(dat);
     bool damaged = bError || dat.size() != Packet::kPacketSize;
     ReqInfo* req = m_table.value(code, nullptr);
-    if (!req || req->state != ReqInfo::Sending) {
+    // A packet the reader took before the request was sent (a repeated or late answer to an
+    // earlier one of the same code) is not its answer, even when it arrives after it.
+    const bool readBefore = req && m_readerPacket != 0 && m_readerPacket <= req->handedBefore;
+    if (!req || req->state != ReqInfo::Sending || readBefore) {
         // The late answer to a send of a finished request: it is accounted for.
         if (!damaged)
             takeEarlierUnanswered(code);

@@ -77,6 +77,9 @@ public:
     // Send times (monotonic ms) of this request's packets not yet matched by an
     // acknowledgement; kept for one-packet requests answered by a bare acknowledgement.
     QList<qint64> unansweredSends;
+    // Packets the reader had handed to the GUI thread when this request was entered: those
+    // were read before it was sent and cannot answer it.
+    quint64 handedBefore = 0;
     enum State { Sending, Complete, Failed } state = Sending;
 
 signals:
@@ -120,6 +123,9 @@ public:
 
     // Changes with every setDevice(): tells which handle a read error came from.
     quint64 generation() const;
+    // Packets handed to the GUI thread through dataRecieved() so far (counted before each
+    // is emitted).
+    quint64 handedOver() const { return m_handedOver.load(); }
 
 signals:
     void dataRecieved(UCharBuffer dat, bool bError, quint32 PID);
@@ -136,6 +142,7 @@ private:
     HidDeviceWeak m_dev;
     quint64 m_generation = 0;
     std::atomic<bool> m_running{true};
+    std::atomic<quint64> m_handedOver{0};
     std::shared_ptr<ChunkLane> m_lane;
 };
 
@@ -275,6 +282,10 @@ private:
     std::function<bool(const UCharBuffer&)> m_sink;
     std::shared_ptr<ChunkLane> m_lane;
     int m_readErrors = 0;  // consecutive read errors of the current device
+    // Number of the reader's packet being handled (1, 2, ... as handed over); 0 while
+    // handling one that did not come from the reader.
+    quint64 m_readerPacket = 0;
+    quint64 m_readerPackets = 0;
     // Per command code: one entry (the time until which it may still be answered) for each
     // packet of a finished request whose acknowledgement has not come (yet). Acknowledgements carry only the code, so one arriving while such
     // a send is recent may be the late answer to it rather than to the request now pending.

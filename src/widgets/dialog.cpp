@@ -97,6 +97,11 @@ void Dialog::paintEvent(QPaintEvent* event)
     g.setColorAt(0.67, QColor(33, 33, 33));
     g.setColorAt(1.0, QColor(0, 0, 0));
     p.fillRect(QRect(0, 0, width(), t.bottom() + 1), g);
+    // The body is as black as the pages under it: an edge shows where the dialog ends, so
+    // what it covers does not look unpainted.
+    p.setPen(QColor(96, 96, 96));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void Dialog::mousePressEvent(QMouseEvent* event)

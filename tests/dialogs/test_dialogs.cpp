@@ -254,6 +254,21 @@ TEST(DialogFrame, SizeIsThePreferredDesignSizeTimesTheRatiosTitleRowIncluded)
     AppMetrics::setRatios(1.0, 1.0, 1.0);
 }
 
+// The body has the colour of the pages under it: without an edge, what the dialog covers looks
+// unpainted rather than covered.
+TEST(DialogFrame, AnEdgeShowsWhereTheDialogEnds)
+{
+    auto* content = new FixedContent(QSize(300, 200));
+    Dialog d(content, QStringLiteral("Edge"));
+    d.setAttribute(Qt::WA_DeleteOnClose, false);
+    d.show();
+    const QImage img = d.grab().toImage();
+    const int w = img.width(), h = img.height();
+    const QRgb body = img.pixel(w / 2, h - 10);
+    for (const QPoint p : {QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, h - 1), QPoint(0, h - 1)})
+        EXPECT_NE(img.pixel(p), body) << p.x() << "," << p.y();
+}
+
 TEST(DialogFrame, ContentThatRefusesKeepsTheDialogOpenAndHidesTheCloseButton)
 {
     auto* content = new FixedContent(QSize(300, 200));

@@ -181,6 +181,26 @@ TEST_F(GainBoxTest, HomeScrollBarScrollsBothPanels)
     EXPECT_EQ(own->value(), 0);
 }
 
+// Twelve outputs at the normal window size: when the columns do not all fit, the shared bar is
+// there, and at its end the last gain and delay columns are in view.
+TEST_F(GainBoxTest, TheLastColumnsOfTwelveOutputsCanBeReached)
+{
+    start(StandinConfig::for8x12());
+    QScrollBar* bar = home()->horizontalScrollBar();
+    for (GainConfigPanel* panel : {home()->gainMutePanel(), home()->delayPhasePanel()}) {
+        GainConfigBox* last = panel->box(5);  // outputs 11 and 12
+        ASSERT_TRUE(last && last->isVisible());
+        QWidget* view = panel->scrollArea()->viewport();
+        const auto inView = [&] { return view->rect().contains(QRect(last->mapTo(view, QPoint(0, 0)), last->size())); };
+        if (!inView()) {
+            ASSERT_TRUE(bar->isVisible()) << "no way to the last columns";
+            bar->setValue(bar->maximum());
+        }
+        EXPECT_TRUE(inView());
+        bar->setValue(0);
+    }
+}
+
 // Percent and dB of the two main levels: 0 % is -40 dB, 100 % is +6 dB.
 TEST_F(GainBoxTest, VolumeBoxesConvertPercentAndDb)
 {

@@ -77,10 +77,10 @@ TEST_F(UiTest, PageButtonsRaiseOneOverlayAndRtaChangesNothing)
 
 TEST_F(UiTest, OverlaysArePlacedFromTheDeviceCounts)
 {
-    struct Case { int outputs; int firstInputs; bool scrollBar; int inputHeight; };
+    struct Case { int outputs; int firstInputs; int inputHeight; };
     const Case cases[] = {
-        {12, 8, false, 8 * 56},
-        {13, 16, true, 650},  // 16 rows would be 896: capped
+        {12, 8, 8 * 56},
+        {13, 16, 650},  // 16 rows would be 896: capped
     };
     for (const Case& c : cases) {
         StandinConfig cfg = StandinConfig::for16x16();
@@ -91,7 +91,9 @@ TEST_F(UiTest, OverlaysArePlacedFromTheDeviceCounts)
         window->showCentered();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         window->mainPanel()->doCurrentPageChanged(3);
-        EXPECT_EQ(home()->horizontalScrollBar()->isVisible(), c.scrollBar) << c.outputs;
+        // Up to twelve the bar depends on whether the columns fit (the gain box tests).
+        if (c.outputs > 12)
+            EXPECT_TRUE(home()->horizontalScrollBar()->isVisible()) << c.outputs;
         QFrame* input = home()->inputCfgPage();
         const int left = int(120 * AppMetrics::ratioX());
         EXPECT_EQ(input->height(), c.inputHeight);

@@ -211,10 +211,9 @@ TEST_F(Threads, ASingleReadErrorIsRetriedARunOfThemEndsTheWaits)
     ASSERT_TRUE(engine.readBlock(CmdReadDevInfo, 28, buf, false, 100000));
     EXPECT_EQ(buf[3], '\x01');
     EXPECT_EQ(backend.link->writes, 1);
-    ASSERT_GE(failing.count(), 1);
-    // The reader may take the reply before or after the failing read; a packet read after
-    // the error clears the run either way.
-    ASSERT_TRUE(TestEnv::waitFor([&] { return backend.link->failReads.load() == 0; }));
+    // The reader may take the reply before or after the failing read, so the error may be
+    // reported after the wait ended; a packet read after it clears the run either way.
+    ASSERT_TRUE(TestEnv::waitFor([&] { return failing.count() >= 1; }));
     backend.link->push(replyPacket(CmdOutputChannel, {}));  // an answer nobody waits for
     EXPECT_TRUE(TestEnv::waitFor([&] { return engine.consecutiveReadErrors() == 0; }));
 
@@ -226,6 +225,36 @@ TEST_F(Threads, ASingleReadErrorIsRetriedARunOfThemEndsTheWaits)
     EXPECT_LT(clock.elapsed(), 500);
     EXPECT_EQ(engine.pendingCount(), 0);
     backend.link->failReads = 0;
+}
+
+TEST_F(Threads, AnAnswerReadBeforeARequestWasSentIsNotItsAnswer)
+{
+    // A repeated acknowledgement of one command, read while the next command of the same
+    // code is being sent (one whose request the device never got), must not complete it.
+    DataTransfer engine;
+    engine.setDevice(dev);
+    auto* reader = engine.findChild<DataReader*>();
+    ASSERT_NE(reader, nullptr);
+    backend.link->onWrite = [](FakeLink& l, const QByteArray&) { l.push(replyPacket(CmdOutputChannel, {})); };
+    const UCharBuffer record(28, '\1');
+    ASSERT_TRUE(engine.transact({CmdOutputChannel}, record, false, 0, nullptr, nullptr, false, 100000));
+    ASSERT_TRUE(TestEnv::waitFor([&] { return engine.pending(CmdOutputChannel) == nullptr; }));
+
+    // The repeat is read and handed over before the next request exists, and handled after.
+    backend.link->onWrite = nullptr;  // the next request is lost
+    const quint64 handed = reader->handedOver();
+    backend.link->push(replyPacket(CmdOutputChannel, {}));
+    for (int i = 0; i < 5000 && reader->handedOver() == handed; ++i)
+        QThread::usleep(200);
+    ASSERT_EQ(reader->handedOver(), handed + 1);
+    ASSERT_TRUE(engine.transact({CmdOutputChannel}, record, false, 0, nullptr, nullptr, false, 100000));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_NE(engine.pending(CmdOutputChannel), nullptr) << "completed by an answer read before it was sent";
+
+    // Its own answer completes it.
+    backend.link->push(replyPacket(CmdOutputChannel, {}));
+    EXPECT_TRUE(TestEnv::waitFor([&] { return engine.pending(CmdOutputChannel) == nullptr; }));
 }
 
 TEST_F(Threads, ReadErrorsCountOnlyForTheHandleTheyCameFrom)

@@ -21,6 +21,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -129,6 +130,10 @@ HomePage::HomePage(QWidget* parent)
     connect(m_scrollBar, &QScrollBar::valueChanged, m_pGainMutePanel, &GainConfigPanel::doHorizontalScrollBarChanged);
     connect(m_scrollBar, &QScrollBar::valueChanged, m_pDelayPhasePanel, &GainConfigPanel::doHorizontalScrollBarChanged);
     connect(m_scrollBar, &QScrollBar::valueChanged, m_delayPage, &DelayGroupPage::doHorizontalScrollBarChanged);
+    followColumns(m_pGainMutePanel->scrollArea());
+    followColumns(m_pDelayPhasePanel->scrollArea());
+    followColumns(m_delayPage->buttonsArea());
+    followColumns(m_inputPage->gridArea());
     connect(m_delayPage, &DelayGroupPage::distancesRequested, this,
             [this] { DistancesContent::run(window(), m_pDelayPhasePanel); });
     DevManager* manager = DevManager::instance();
@@ -285,5 +290,22 @@ void HomePage::locateInputCfgPage()
     m_micPanel->resizeContents();
     m_micPanel->raise();
 
-    m_scrollBar->setVisible(manager->outputCount() > 12);
+    updateScrollBar();
+}
+
+void HomePage::followColumns(QScrollArea* area)
+{
+    m_columnAreas.append(area);
+    connect(area->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &HomePage::updateScrollBar);
+    updateScrollBar();
+}
+
+// More than twelve outputs never fit; fewer may not either, when the boxes are wide (long
+// values, a larger font): then the bar is the only way to the last columns.
+void HomePage::updateScrollBar()
+{
+    bool overflow = DevManager::instance()->outputCount() > 12;
+    for (QScrollArea* area : std::as_const(m_columnAreas))
+        overflow = overflow || area->horizontalScrollBar()->maximum() > 0;
+    m_scrollBar->setVisible(overflow);
 }

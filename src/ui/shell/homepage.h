@@ -18,6 +18,7 @@ class QGridLayout;
 class WaveSwitchBox;
 class eqwin;
 class MeasurementBar;
+class QScrollArea;
 class QScrollBar;
 
 // The home page: every per-output editing box in one form, plus the three overlay pages
@@ -34,6 +35,9 @@ public:
     void showPage(int pageType);
     void syncDisplay();
     void resizeContents();
+    // The shared scroll bar also moves this area's columns, and shows whenever the area has
+    // more columns than it can show.
+    void followColumns(QScrollArea* area);
 
     // A cell of the form by its object name ("m_pInVolBox", "EQConfigFrame", ...).
     QFrame* cell(const QString& objectName) const { return m_cells.value(objectName); }
@@ -73,8 +77,10 @@ private:
     void placeBox(QFrame* f, const QString& objectName, QGridLayout* grid, int row, int col,
                   int rowSpan, int colSpan);
     void retranslate();
+    void updateScrollBar();
 
     QMap<QString, QFrame*> m_cells;
+    QList<QScrollArea*> m_columnAreas;
     QScrollBar* m_scrollBar = nullptr;
     InputCfgPage* m_inputPage = nullptr;
     DelayGroupPage* m_delayPage = nullptr;

@@ -30,6 +30,7 @@ MainPanel::MainPanel(QWidget* parent)
     m_stack->addWidget(m_homePage);
     connect(m_homePage, &HomePage::horizontalScrollBarChanged, m_outputPanel,
             &OutputConfigPanel::doHorizontalScrollBarChanged);
+    m_homePage->followColumns(m_outputPanel->scrollArea());
     connect(m_outputPanel, &OutputConfigPanel::settingsCopied, this, &MainPanel::syncDisplay);
 
     auto* grid = new QGridLayout(this);
