@@ -18,7 +18,12 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include "benchmain.h"
+
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <memory>
 
@@ -107,6 +112,7 @@ void BM_ABSwitch40Params1msPerReply(benchmark::State& state)
     ab->store(TuningSlots::B);
     rig.amp.setLatencyUs(1000);
     double commands = 0, toolUs = 0, worstRatio = 0, allMs = 0, allCommands = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
         const int before = rig.amp.totalRequests();
         QElapsedTimer all, own;
@@ -124,12 +130,18 @@ void BM_ABSwitch40Params1msPerReply(benchmark::State& state)
         allMs += ms;
         allCommands += n;
         toolUs = std::max(toolUs, callUs);
-        if (n > 0)
+        if (n > 0) {
             worstRatio = std::max(worstRatio, ms / double(n));
+            ratios.push_back(ms / double(n));
+        }
     }
     state.counters["commands"] = commands;
     state.counters["switch_call_us_max"] = toolUs;
     state.counters["ms_per_command_max"] = worstRatio;
+    if (!ratios.empty()) {
+        std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+        state.counters["ms_per_command_median"] = ratios[ratios.size() / 2];
+    }
     state.counters["ms_per_command"] = allCommands > 0 ? allMs / allCommands : 0.0;
 }
 BENCHMARK(BM_ABSwitch40Params1msPerReply)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
@@ -179,10 +191,5 @@ BENCHMARK(BM_ThousandUndoStepsMemory)->Unit(benchmark::kMillisecond)->Iterations
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
