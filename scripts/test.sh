@@ -58,10 +58,12 @@ skip() {
   echo "== $1: skipped ($2)"
 }
 
-# run_ctest <build dir>: the whole suite of one build tree; its counts join the closing line.
+# run_ctest <build dir> [jobs]: the whole suite of one build tree; its counts join the closing
+# line. Most tests wait on timers and the stand-in more than they compute: the quick check
+# runs four at a time on two cores.
 run_ctest() {
-  local dir=$1 rc=0 summary f t name
-  ctest --test-dir "$dir" --output-on-failure -j2 2>&1 | tee "$dir/ctest.log" || rc=1
+  local dir=$1 jobs=${2:-2} rc=0 summary f t name
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs" 2>&1 | tee "$dir/ctest.log" || rc=1
   summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$dir/ctest.log" | tail -n 1)
   if [ -z "$summary" ]; then
     echo "$dir: ctest gave no summary" >&2
@@ -85,7 +87,12 @@ build_tree() {
   local dir=$1
   shift
   local launcher=()
-  command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    # Precompiled headers are cached only with these relaxations (the headers are made
+    # during the build, just before the sources that include them).
+    export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+  fi
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" && cmake --build "$dir" -j2
 }
 
@@ -122,7 +129,7 @@ else
 fi
 
 if stage "build" build_tree build -DTAVO_BUILD_TESTS=ON -DTAVO_BUILD_BENCH=$bench; then
-  stage "tests" run_ctest build
+  stage "tests" run_ctest build $((full == 1 ? 2 : 4))
   [ $full -eq 1 ] && stage "package checks" package_checks
 else
   skip "tests" "the build failed"
