@@ -159,6 +159,16 @@ HidDevicePtr DataReader::device() const
     return m_dev.toStrongRef();
 }
 
+bool DataReader::writesAtRead(quint64 index, quint32* writes) const
+{
+    QMutexLocker lock(&m_stampMutex);
+    const Stamp& s = m_stamps[index % m_stamps.size()];
+    if (s.index != index)
+        return false;
+    *writes = s.writes;
+    return true;
+}
+
 void DataReader::stop()
 {
     m_running = false;
@@ -190,6 +200,9 @@ void DataReader::run()
         // One byte more than a packet, so that an overlong report is recognised.
         uchar raw[Packet::kPacketSize + 1] = {};
         const int n = dev->read(raw, sizeof raw);
+        // How far the writes of the packet's code had got when it was read: taken at once,
+        // before a write that follows could count.
+        const quint32 writesNow = n > 0 ? dev->writesOf(HidDevice::packetCode(raw, n)) : 0;
         bool progressDue = false;
         if (n == Packet::kPacketSize && m_lane && m_lane->take(raw, *dev, &progressDue)) {
             if (progressDue)
@@ -197,7 +210,11 @@ void DataReader::run()
         } else if (n > 0) {
             const UCharBuffer buf(reinterpret_cast<const char*>(raw), Packet::kPacketSize);
             const bool bError = n != Packet::kPacketSize || !Packet::checksumOk(buf);
-            ++m_handedOver;
+            {
+                QMutexLocker lock(&m_stampMutex);
+                const quint64 index = ++m_handedOver;
+                m_stamps[index % m_stamps.size()] = {index, writesNow};
+            }
             emit dataRecieved(buf, bError, static_cast<quint32>(dev->productId()));
         } else if (n < 0) {
             emit readError(generation);
@@ -315,7 +332,8 @@ bool DataTransfer::transact(const QList<CmdCode>& cmds, const UCharBuffer& sendD
         return false;
     }
     ReqInfo* req = new ReqInfo(timeout);
-    req->handedBefore = m_reader->handedOver();
+    if (const HidDevicePtr dev = m_device.toStrongRef(); dev && !cmds.isEmpty())
+        req->writesBefore = dev->writesOf(quint32(cmds.constFirst()));
     req->cmds = cmds;
     req->cmds.detach();  // its own copy: the reader thread reads it (chunk lane)
     req->replyCode = cmd;
@@ -479,9 +497,14 @@ void DataTransfer::doDataRecieved(UCharBuffer dat, bool bError, quint32 PID)
     const quint32 code = Packet::command(dat);
     bool damaged = bError || dat.size() != Packet::kPacketSize;
     ReqInfo* req = m_table.value(code, nullptr);
-    // A packet the reader took before the request was sent (a repeated or late answer to an
-    // earlier one of the same code) is not its answer, even when it arrives after it.
-    const bool readBefore = req && m_readerPacket != 0 && m_readerPacket <= req->handedBefore;
+    // A reply of the request's own code that the reader took before the request's first
+    // report was written (a repeated or late answer to an earlier one of the same code) is
+    // not its answer, even when it is handled after the request was entered.
+    quint32 writesAtRead = 0;
+    const bool readBefore = req && m_readerPacket != 0 && !req->cmds.isEmpty()
+                            && code == quint32(req->cmds.constFirst())
+                            && m_reader->writesAtRead(m_readerPacket, &writesAtRead)
+                            && writesAtRead <= req->writesBefore;
     if (!req || req->state != ReqInfo::Sending || readBefore) {
         // The late answer to a send of a finished request: it is accounted for.
         if (!damaged)

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QThread>
 #include <QWaitCondition>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -77,9 +78,10 @@ public:
     // Send times (monotonic ms) of this request's packets not yet matched by an
     // acknowledgement; kept for one-packet requests answered by a bare acknowledgement.
     QList<qint64> unansweredSends;
-    // Packets the reader had handed to the GUI thread when this request was entered: those
-    // were read before it was sent and cannot answer it.
-    quint64 handedBefore = 0;
+    // Reports of its command code written to the device before this request was entered
+    // (HidDevice::writesOf): a reply of that code read while no more had been written was
+    // read before this request's first report went out, and cannot answer it.
+    quint32 writesBefore = 0;
     enum State { Sending, Complete, Failed } state = Sending;
 
 signals:
@@ -126,6 +128,9 @@ public:
     // Packets handed to the GUI thread through dataRecieved() so far (counted before each
     // is emitted).
     quint64 handedOver() const { return m_handedOver.load(); }
+    // For the index-th packet handed over (1, 2, ...; one of the last 256): the device's
+    // writes of its command code when it was read. False when no longer known.
+    bool writesAtRead(quint64 index, quint32* writes) const;
 
 signals:
     void dataRecieved(UCharBuffer dat, bool bError, quint32 PID);
@@ -143,6 +148,9 @@ private:
     quint64 m_generation = 0;
     std::atomic<bool> m_running{true};
     std::atomic<quint64> m_handedOver{0};
+    struct Stamp { quint64 index = 0; quint32 writes = 0; };
+    mutable QMutex m_stampMutex;
+    std::array<Stamp, 256> m_stamps{};
     std::shared_ptr<ChunkLane> m_lane;
 };
 

@@ -114,6 +114,8 @@ int HidDevice::write(const UCharBuffer& data)
     if (!c || data.isEmpty())
         return -1;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+    if (const quint32 code = packetCode(bytes, int(data.size())))
+        ++m_writesOf[counterOf(code)];
     int n;
     {
         std::lock_guard<std::mutex> lock(m_writeMutex);
@@ -126,6 +128,20 @@ int HidDevice::write(const UCharBuffer& data)
 }
 
 int HidDevice::productId() const { return m_productId; }
+
+quint32 HidDevice::writesOf(quint32 code) const { return m_writesOf[counterOf(code)].load(); }
+
+// Fibonacci hashing: neighbouring codes of the command families land apart.
+int HidDevice::counterOf(quint32 code) { return int((code * 2654435761u) >> 26); }
+
+quint32 HidDevice::packetCode(const uchar* packet, int length)
+{
+    const int at = length == 65 ? 13 : 12;
+    if (!packet || length < at + 4)
+        return 0;
+    return quint32(packet[at]) | quint32(packet[at + 1]) << 8 | quint32(packet[at + 2]) << 16
+           | quint32(packet[at + 3]) << 24;
+}
 
 bool HidDevice::anyOpen()
 {

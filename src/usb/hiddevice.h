@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSharedPointer>
 #include <QWeakPointer>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,14 @@ public:
     // The product ID of the open device, 0 when not open.
     int productId() const;
 
+    // How many reports carrying this command code (a packet's fourth word) have been
+    // written so far, counted as each write starts. Codes share a few counters, so a count
+    // may be higher than the code's own writes, never lower. A reply read while the count
+    // was n cannot answer a request whose first report was written as number n + 1 or later.
+    quint32 writesOf(quint32 code) const;
+    // The command code of a packet (64 bytes) or of a report (65: report ID first).
+    static quint32 packetCode(const uchar* packet, int length);
+
     // Whether any HidDevice of the process holds a handle now.
     static bool anyOpen();
 
@@ -66,6 +75,9 @@ private:
     HidBackend* m_backend = nullptr;          // the backend that opened m_conn
     std::atomic<int> m_productId{0};
     std::mutex m_writeMutex;                  // serialises write()
+    static constexpr int kWriteCounters = 64;  // counterOf() gives 0..63
+    static int counterOf(quint32 code);
+    std::array<std::atomic<quint32>, kWriteCounters> m_writesOf{};
 };
 
 using HidDevicePtr = QSharedPointer<HidDevice>;
