@@ -252,7 +252,8 @@ TEST_F(Threads, AnAnswerReadBeforeARequestWasSentIsNotItsAnswer)
     QCoreApplication::processEvents();
     EXPECT_NE(engine.pending(CmdOutputChannel), nullptr) << "completed by an answer read before it was sent";
 
-    // Its own answer completes it.
+    // Its own answer, once its report is out (a device answers nothing before), completes it.
+    ASSERT_TRUE(TestEnv::waitFor([&] { return backend.link->writes.load() == 2; }));
     backend.link->push(replyPacket(CmdOutputChannel, {}));
     EXPECT_TRUE(TestEnv::waitFor([&] { return engine.pending(CmdOutputChannel) == nullptr; }));
 }
