@@ -5,6 +5,8 @@
 // position, ten of them per backup; per_round_trip_beside_pauses leaves those out.
 // And `tavoctl --demo get out1.gain` as a real process, from start to exit, against the
 // zero-latency stand-in of the demo mode (goal: at most 150 ms).
+#include "benchmain.h"
+
 #include "core/devicelock.h"
 #include "core/timing.h"
 #include "ctl/tavoctl.h"
@@ -17,8 +19,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include "benchmain.h"
-
 #include <benchmark/benchmark.h>
 #include <cstdio>
 

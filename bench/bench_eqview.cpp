@@ -5,6 +5,8 @@
 // The drag step is measured once more with a measurement shown for the dragged output: its
 // curve, the prediction that follows the drag, the target and a pending Auto EQ preview.
 // The program's objects run over the stand-in amplifier on the offscreen platform.
+#include "benchmain.h"
+
 #include "device/devmanager.h"
 #include "device/i16o16param.h"
 #include "device/i8o12param.h"
@@ -21,8 +23,6 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
-
-#include "benchmain.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,6 +9,8 @@
 //   scale, with a 1 ms probe timer on the same loop; the counter max_stall_ms is the longest
 //   gap between two probe ticks. Backend 0 is hidapi, 1 an amplifier that is present but
 //   refused for permissions.
+#include "benchmain.h"
+
 #include "core/timing.h"
 #include "usb/hidbackend.h"
 #include "usb/hidopener.h"
@@ -17,8 +19,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
-#include "benchmain.h"
-
 #include <benchmark/benchmark.h>
 #include <algorithm>
 

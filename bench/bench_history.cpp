@@ -3,6 +3,8 @@
 //    command after 1 ms (goal: acknowledged in full within 1.2 x commands ms; the tool's own
 //    share, the switch call that computes and queues the commands, at most 2 ms);
 //  - the memory 1000 undo steps of typical edits hold (goal: at most 1 MB).
+#include "benchmain.h"
+
 #include "device/devmanager.h"
 #include "device/i16o16param.h"
 #include "device/i8o12param.h"
@@ -18,14 +20,11 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include "benchmain.h"
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <vector>
-
 #include <memory>
+#include <vector>
 
 namespace {
 

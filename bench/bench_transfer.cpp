@@ -2,14 +2,14 @@
 // transfer engine, the HID device wrapper and its reader and writer threads from the
 // stand-in amplifier: with no reply latency (the engine's own cost per round trip) and
 // with 1 ms per reply (how close the load stays to 414 x 1 ms).
+#include "benchmain.h"
+
 #include "standin/standinamp.h"
 #include "standin/standinbackend.h"
 #include "usb/datatransfer.h"
 #include "usb/packet.h"
 
 #include <QCoreApplication>
-#include "benchmain.h"
-
 #include <benchmark/benchmark.h>
 #include <algorithm>
 

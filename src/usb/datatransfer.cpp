@@ -202,7 +202,7 @@ void DataReader::run()
         const int n = dev->read(raw, sizeof raw);
         // How far the writes of the packet's code had got when it was read: taken at once,
         // before a write that follows could count.
-        const quint32 writesNow = n > 0 ? dev->writesOf(HidDevice::packetCode(raw, n)) : 0;
+        const quint32 writesNow = n > 0 ? dev->writesOf(Packet::command(raw, n)) : 0;
         bool progressDue = false;
         if (n == Packet::kPacketSize && m_lane && m_lane->take(raw, *dev, &progressDue)) {
             if (progressDue)
@@ -332,7 +332,7 @@ bool DataTransfer::transact(const QList<CmdCode>& cmds, const UCharBuffer& sendD
         return false;
     }
     ReqInfo* req = new ReqInfo(timeout);
-    if (const HidDevicePtr dev = m_device.toStrongRef(); dev && !cmds.isEmpty())
+    if (const HidDevicePtr dev = m_device.toStrongRef())
         req->writesBefore = dev->writesOf(quint32(cmds.constFirst()));
     req->cmds = cmds;
     req->cmds.detach();  // its own copy: the reader thread reads it (chunk lane)
@@ -501,8 +501,7 @@ void DataTransfer::doDataRecieved(UCharBuffer dat, bool bError, quint32 PID)
     // report was written (a repeated or late answer to an earlier one of the same code) is
     // not its answer, even when it is handled after the request was entered.
     quint32 writesAtRead = 0;
-    const bool readBefore = req && m_readerPacket != 0 && !req->cmds.isEmpty()
-                            && code == quint32(req->cmds.constFirst())
+    const bool readBefore = req && m_readerPacket != 0 && code == quint32(req->cmds.constFirst())
                             && m_reader->writesAtRead(m_readerPacket, &writesAtRead)
                             && writesAtRead <= req->writesBefore;
     if (!req || req->state != ReqInfo::Sending || readBefore) {

@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "core/timing.h"
+#include "usb/packet.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -114,7 +115,8 @@ int HidDevice::write(const UCharBuffer& data)
     if (!c || data.isEmpty())
         return -1;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
-    if (const quint32 code = packetCode(bytes, int(data.size())))
+    // The packet follows the report ID.
+    if (const quint32 code = Packet::command(bytes + 1, int(data.size()) - 1))
         ++m_writesOf[counterOf(code)];
     int n;
     {
@@ -133,15 +135,6 @@ quint32 HidDevice::writesOf(quint32 code) const { return m_writesOf[counterOf(co
 
 // Fibonacci hashing: neighbouring codes of the command families land apart.
 int HidDevice::counterOf(quint32 code) { return int((code * 2654435761u) >> 26); }
-
-quint32 HidDevice::packetCode(const uchar* packet, int length)
-{
-    const int at = length == 65 ? 13 : 12;
-    if (!packet || length < at + 4)
-        return 0;
-    return quint32(packet[at]) | quint32(packet[at + 1]) << 8 | quint32(packet[at + 2]) << 16
-           | quint32(packet[at + 3]) << 24;
-}
 
 bool HidDevice::anyOpen()
 {

@@ -58,8 +58,6 @@ public:
     // may be higher than the code's own writes, never lower. A reply read while the count
     // was n cannot answer a request whose first report was written as number n + 1 or later.
     quint32 writesOf(quint32 code) const;
-    // The command code of a packet (64 bytes) or of a report (65: report ID first).
-    static quint32 packetCode(const uchar* packet, int length);
 
     // Whether any HidDevice of the process holds a handle now.
     static bool anyOpen();

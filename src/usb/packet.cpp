@@ -84,6 +84,8 @@ bool checksumOk(const UCharBuffer& packet)
 
 quint32 command(const UCharBuffer& packet) { return word(packet, 3); }
 
+quint32 command(const uchar* data, int length) { return data && length >= 16 ? getWord(data + 12) : 0; }
+
 int wordCount(int bytes)
 {
     const int w = bytes > 0 ? static_cast<int>((static_cast<qint64>(bytes) + 3) / 4) : 0;

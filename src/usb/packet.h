@@ -58,6 +58,8 @@ bool checksumOk(const UCharBuffer& packet);
 
 // The packet's command word (0 when shorter than 16 bytes).
 quint32 command(const UCharBuffer& packet);
+// The same for length bytes of a packet at data.
+quint32 command(const uchar* data, int length);
 
 // Data length in words: (bytes + 3) / 4, at least 1.
 int wordCount(int bytes);

@@ -92,8 +92,9 @@ TEST_F(UiTest, OverlaysArePlacedFromTheDeviceCounts)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         window->mainPanel()->doCurrentPageChanged(3);
         // Up to twelve the bar depends on whether the columns fit (the gain box tests).
-        if (c.outputs > 12)
+        if (c.outputs > 12) {
             EXPECT_TRUE(home()->horizontalScrollBar()->isVisible()) << c.outputs;
+        }
         QFrame* input = home()->inputCfgPage();
         const int left = int(120 * AppMetrics::ratioX());
         EXPECT_EQ(input->height(), c.inputHeight);
