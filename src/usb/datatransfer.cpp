@@ -504,9 +504,16 @@ void DataTransfer::doDataRecieved(UCharBuffer dat, bool bError, quint32 PID)
     const bool readBefore = req && m_readerPacket != 0 && code == quint32(req->cmds.constFirst())
                             && m_reader->writesAtRead(m_readerPacket, &writesAtRead)
                             && writesAtRead <= req->writesBefore;
+    // A report the device repeated comes right behind the first, byte for byte. Answers
+    // that are two different packets are two answers; two alike may be one answer read
+    // twice, so the second may not settle a send of a finished request: that send may still
+    // be answered late, while the next request of its code waits.
+    const bool repeat = !damaged && dat == m_lastReply;
+    if (!damaged)
+        m_lastReply = dat;
     if (!req || req->state != ReqInfo::Sending || readBefore) {
         // The late answer to a send of a finished request: it is accounted for.
-        if (!damaged)
+        if (!damaged && !repeat)
             takeEarlierUnanswered(code);
         return;
     }
@@ -811,6 +818,7 @@ void DataTransfer::setDevice(const HidDevicePtr& dev)
         cancelAll();  // requests of the previous device can no longer be answered
         m_readErrors = 0;
         m_unanswered.clear();
+        m_lastReply.clear();
     }
     m_device = dev;
     m_reader->setDevice(dev);

@@ -295,7 +295,10 @@ private:
     quint64 m_readerPacket = 0;
     quint64 m_readerPackets = 0;
     // Per command code: one entry (the time until which it may still be answered) for each
-    // packet of a finished request whose acknowledgement has not come (yet). Acknowledgements carry only the code, so one arriving while such
-    // a send is recent may be the late answer to it rather than to the request now pending.
+    // packet of a finished request whose acknowledgement has not come (yet). Acknowledgements
+    // carry only the code, so one arriving while such a send is recent may be the late answer
+    // to it rather than to the request now pending.
     QHash<quint32, QList<qint64>> m_unanswered;
+    // The last undamaged packet handled, to tell a repeated report from a second answer.
+    UCharBuffer m_lastReply;
 };

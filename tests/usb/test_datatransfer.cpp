@@ -259,6 +259,45 @@ TEST_F(Engine, LateAcknowledgementOfAResentCommandDoesNotCompleteTheNextOne)
     EXPECT_EQ(engine.pendingCount(), 0);
 }
 
+// As above, but the answer to A's resend comes twice (the device repeated the report) before
+// B is sent. The repeat is not the late answer to A's first send: that answer, still to
+// come, must not complete B.
+TEST_F(Engine, RepeatedAcknowledgementDoesNotSettleTheLateAnswerStillToCome)
+{
+    int sends = 0;
+    QList<QByteArray> applied;
+    UCharBuffer repeated;
+    peer.script = [&](const UCharBuffer& pk, int) -> QList<UCharBuffer> {
+        const int n = sends++;
+        const UCharBuffer ack = replyPacket(CmdOutputChannel, {});
+        if (n == 0) {
+            applied << pk.mid(16, 24);
+            later(Timing::answerMs(1000) * 3 / 2, [this, ack] { engine.doDataRecieved(ack, false, 0x0103); });
+            return {};
+        }
+        if (n == 1) {
+            applied << pk.mid(16, 24);
+            repeated = ack;
+            return {ack};
+        }
+        if (n == 2)
+            return {};
+        applied << pk.mid(16, 24);
+        return {ack};
+    };
+    const quint32 a[6] = {1, 0, 0, 0, 0, 0};
+    const quint32 b[6] = {1, 7, 0, 0, 0, 0};
+    QSignalSpy ambiguous(&engine, &DataTransfer::ambiguousAck);
+    ASSERT_TRUE(engine.writeCmd(CmdOutputChannel, a, 24, false, 1000));
+    engine.doDataRecieved(repeated, false, 0x0103);  // read again before B goes out
+    ASSERT_EQ(sends, 2);
+    ASSERT_TRUE(engine.writeCmd(CmdOutputChannel, b, 24, false, 1000));
+    ASSERT_FALSE(applied.isEmpty());
+    EXPECT_EQ(Packet::word(applied.last(), 1), 7u);
+    EXPECT_EQ(ambiguous.count(), 1);
+    EXPECT_EQ(engine.pendingCount(), 0);
+}
+
 TEST_F(Engine, AcknowledgementsOfEarlierSendsAreOnlySuspectForAWhile)
 {
     // A command that was sent three times without any answer leaves three sends that may
