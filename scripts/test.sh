@@ -82,13 +82,16 @@ run_ctest() {
 }
 
 # build_tree <dir> <cmake options...>: configures and builds one tree (through ccache when it
-# is installed, so that a second run or a second tree rebuilds only what changed).
+# is installed, so that a second run or a second tree rebuilds only what changed). Test trees
+# carry line tables only (-g1): failures and sanitizer reports still name file and line, and
+# the first build takes a quarter less time.
 build_tree() {
   local dir=$1
   shift
   local launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" && cmake --build "$dir" -j2
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+    "${launcher[@]}" "$@" && cmake --build "$dir" -j2
 }
 
 # The Debian package, from the plain build, and its checks (files, desktop entry, AppStream
@@ -146,9 +149,10 @@ if [ $full -eq 1 ]; then
   unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
   # The tool without libudev (hot-plug notices then come from polling), where the build
-  # offers that choice.
+  # offers that choice. This tree compiles every source on its own (the others are unity
+  # builds), so a file that builds only beside its neighbours is caught too.
   if grep -q TAVO_WITH_UDEV CMakeLists.txt; then
-    if stage "build without libudev" build_tree build-noudev -DTAVO_WITH_UDEV=OFF -DTAVO_BUILD_BENCH=OFF; then
+    if stage "build without libudev" build_tree build-noudev -DTAVO_WITH_UDEV=OFF -DTAVO_BUILD_BENCH=OFF -DTAVO_UNITY_BUILD=OFF; then
       stage "tests without libudev" run_ctest build-noudev
     else
       skip "tests without libudev" "the build without libudev failed"

@@ -94,3 +94,9 @@ private:
     QPointer<DSPDevice> m_current;
     DevManager* m_previous = nullptr;
 };
+
+// The device the windows edit (the process's manager's current one), or null.
+inline DSPDevice* currentDevice()
+{
+    return DevManager::instance()->currentDevice();
+}

@@ -12,7 +12,7 @@
 namespace {
 
 // The context of this file's texts in the translation files.
-struct Texts { Q_DECLARE_TR_FUNCTIONS(EQAutoEQ) };
+struct AutoEQTexts { Q_DECLARE_TR_FUNCTIONS(EQAutoEQ) };
 
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kDbPerNeper = 4.342944819032518; // 10 / ln 10
@@ -338,15 +338,15 @@ QString EQTarget::presetName(Kind kind)
 {
     switch (kind) {
     case BassShelf:
-        return Texts::tr("Bass shelf +6 dB below 80 Hz");
+        return AutoEQTexts::tr("Bass shelf +6 dB below 80 Hz");
     case Tilt:
-        return Texts::tr("Tilt -1 dB/oct above 1 kHz");
+        return AutoEQTexts::tr("Tilt -1 dB/oct above 1 kHz");
     case BassShelfTilt:
-        return Texts::tr("Bass shelf and tilt");
+        return AutoEQTexts::tr("Bass shelf and tilt");
     case File:
-        return Texts::tr("Target file");
+        return AutoEQTexts::tr("Target file");
     default:
-        return Texts::tr("Flat");
+        return AutoEQTexts::tr("Flat");
     }
 }
 
@@ -399,15 +399,15 @@ EQAutoResult fitEQ(const EQMeasurement& measurement, double offsetDb, const EQTa
     const double boost = std::clamp(options.maxBoost, 0.0, R.gainMax);
     const double cut = std::clamp(options.maxCut, R.gainMin, 0.0);
     if (measurement.size() < 2) {
-        result.error = Texts::tr("There is no measurement for this output.");
+        result.error = AutoEQTexts::tr("There is no measurement for this output.");
         return result;
     }
     if (!(fMax > fMin * 1.1)) {
-        result.error = Texts::tr("The frequency range is too narrow.");
+        result.error = AutoEQTexts::tr("The frequency range is too narrow.");
         return result;
     }
     if (!(boost - cut > 0.5)) {
-        result.error = Texts::tr("The boost and cut limits leave no room for a fit.");
+        result.error = AutoEQTexts::tr("The boost and cut limits leave no room for a fit.");
         return result;
     }
 

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr float kOmega48k = 0.0001308996938995747f;     // 2 pi / 48000
-constexpr float kOmega192k = 0.000032724923474893676f;  // 2 pi / 192000
-
 // [characteristic][slope code - 1]
 constexpr EQCrossoverRow kCrossoverTable[3][8] = {
     {// BUTTERWOTH
@@ -44,7 +41,7 @@ constexpr EQCrossoverRow kCrossoverTable[3][8] = {
 };
 
 // 10 / ln 10: dB of a power ratio per natural-log unit.
-constexpr float kDbPerNeper = 4.342944819032518f;
+constexpr float kDbPerNeperF = 4.342944819032518f;
 
 bool isFinite(const EQBiquad& s)
 {
@@ -87,7 +84,7 @@ inline float gridLn(float x)
 void addLevels(const EQBiquad& s, const float* cosw, const float* sinw, int n, float* levelDb)
 {
     for (int i = 0; i < n; ++i)
-        levelDb[i] += kDbPerNeper * gridLn(powerRatio(s, cosw[i], sinw[i]));
+        levelDb[i] += kDbPerNeperF * gridLn(powerRatio(s, cosw[i], sinw[i]));
 }
 
 } // namespace
@@ -95,7 +92,7 @@ void addLevels(const EQBiquad& s, const float* cosw, const float* sinw, int n, f
 // 20 log10 sqrt(ratio) is written as (10 / ln 10) ln(ratio) throughout.
 float EQBiquad::levelDb(float cosw, float sinw) const
 {
-    return kDbPerNeper * std::log(powerRatio(*this, cosw, sinw));
+    return kDbPerNeperF * std::log(powerRatio(*this, cosw, sinw));
 }
 
 const EQCrossoverRow& eqCrossoverRow(int characteristic, int slopeCode)

@@ -10,7 +10,7 @@
 namespace {
 
 // The context of this file's texts in the translation files.
-struct Texts { Q_DECLARE_TR_FUNCTIONS(EQFilterText) };
+struct FilterTextTexts { Q_DECLARE_TR_FUNCTIONS(EQFilterText) };
 
 // At most this many entries of one kind are named in the report; the rest are counted.
 constexpr int kListed = 8;
@@ -96,7 +96,7 @@ QString listOf(const QStringList& items)
     QStringList shown = items.mid(0, kListed);
     QString text = shown.join(QStringLiteral(", "));
     if (items.size() > kListed)
-        text += Texts::tr(" and %n more", nullptr, int(items.size() - kListed));
+        text += FilterTextTexts::tr(" and %n more", nullptr, int(items.size() - kListed));
     return text;
 }
 
@@ -156,7 +156,7 @@ EQImportPlan planEQImport(const EQFilterText& text, const EQImportLimits& limits
     int firstLeftOverLine = 0;
     for (const EQTextFilter& f : text.filters) {
         if (!f.peaking) {
-            skips << Texts::tr("%1 at line %2").arg(f.type).arg(f.line);
+            skips << FilterTextTexts::tr("%1 at line %2").arg(f.type).arg(f.line);
             continue;
         }
         if (plan.bands.size() >= limits.bands) {
@@ -172,35 +172,35 @@ EQImportPlan planEQImport(const EQFilterText& text, const EQImportLimits& limits
         b.gain = std::clamp(f.gain, limits.gainMin, limits.gainMax);
         b.q = std::clamp(f.q, limits.qMin, limits.qMax);
         if (freq != f.freq)
-            clamps << Texts::tr("frequency %1 Hz at line %2 set to %3 Hz")
+            clamps << FilterTextTexts::tr("frequency %1 Hz at line %2 set to %3 Hz")
                           .arg(number(f.freq, 0)).arg(f.line).arg(b.frequency);
         if (b.gain != f.gain)
-            clamps << Texts::tr("gain %1 dB at line %2 set to %3 dB")
+            clamps << FilterTextTexts::tr("gain %1 dB at line %2 set to %3 dB")
                           .arg(number(f.gain, 1)).arg(f.line).arg(number(b.gain, 1));
         if (b.q != f.q)
-            clamps << Texts::tr("Q %1 at line %2 set to %3").arg(number(f.q, 3)).arg(f.line).arg(number(b.q, 1));
+            clamps << FilterTextTexts::tr("Q %1 at line %2 set to %3").arg(number(f.q, 3)).arg(f.line).arg(number(b.q, 1));
         plan.bands.append(b);
     }
     for (int line : text.unreadable)
-        skips << Texts::tr("unreadable line %1").arg(line);
+        skips << FilterTextTexts::tr("unreadable line %1").arg(line);
     plan.skipped = int(skips.size());
     if (plan.bands.isEmpty())
         return plan;
 
     QStringList report;
-    QString head = Texts::tr("Imported %n filters", nullptr, int(plan.bands.size()));
+    QString head = FilterTextTexts::tr("Imported %n filters", nullptr, int(plan.bands.size()));
     if (!skips.isEmpty())
-        head += Texts::tr(", %n skipped: ", nullptr, plan.skipped) + listOf(skips);
+        head += FilterTextTexts::tr(", %n skipped: ", nullptr, plan.skipped) + listOf(skips);
     report << head;
     if (plan.leftOver > 0)
-        report << Texts::tr("%n filters from line %1 on left out: the amplifier has %2 bands", nullptr, plan.leftOver)
+        report << FilterTextTexts::tr("%n filters from line %1 on left out: the amplifier has %2 bands", nullptr, plan.leftOver)
                       .arg(firstLeftOverLine).arg(limits.bands);
     if (!clamps.isEmpty())
-        report << Texts::tr("Limited: ") + listOf(clamps);
+        report << FilterTextTexts::tr("Limited: ") + listOf(clamps);
     if (plan.bands.size() < limits.bands)
-        report << Texts::tr("Bands %1 to %2 set flat").arg(plan.bands.size() + 1).arg(limits.bands);
+        report << FilterTextTexts::tr("Bands %1 to %2 set flat").arg(plan.bands.size() + 1).arg(limits.bands);
     if (text.hasPreamp)
-        report << Texts::tr("Preamp %1 dB at line %2 not applied").arg(number(text.preamp, 1)).arg(text.preampLine);
+        report << FilterTextTexts::tr("Preamp %1 dB at line %2 not applied").arg(number(text.preamp, 1)).arg(text.preampLine);
     plan.report = report.join(QLatin1Char('\n'));
     return plan;
 }

@@ -12,7 +12,7 @@
 namespace {
 
 // The context of this file's texts in the translation files.
-struct Texts { Q_DECLARE_TR_FUNCTIONS(EQMeasurement) };
+struct MeasurementTexts { Q_DECLARE_TR_FUNCTIONS(EQMeasurement) };
 
 // Levels beyond this are not a measurement of a loudspeaker.
 constexpr double kMaxAbsLevel = 1000.0;
@@ -126,7 +126,7 @@ EQMeasurementResult failure(int line, const QString& text)
 {
     EQMeasurementResult r;
     r.errorLine = line;
-    r.error = line > 0 ? Texts::tr("Line %1: %2").arg(line).arg(text) : text;
+    r.error = line > 0 ? MeasurementTexts::tr("Line %1: %2").arg(line).arg(text) : text;
     return r;
 }
 
@@ -135,7 +135,7 @@ EQMeasurementResult failure(int line, const QString& text)
 EQMeasurementResult parseEQMeasurement(const QByteArray& text)
 {
     if (text.size() > EQMeasurementLimits::kMaxBytes)
-        return failure(0, Texts::tr("The file is larger than 16 MB."));
+        return failure(0, MeasurementTexts::tr("The file is larger than 16 MB."));
     EQMeasurementResult result;
     EQMeasurement& m = result.measurement;
     const char* p = text.constData();
@@ -160,7 +160,7 @@ EQMeasurementResult parseEQMeasurement(const QByteArray& text)
         if (b == e || *b == '*')
             continue;
         if (std::memchr(b, '\0', size_t(e - b)))
-            return failure(line, Texts::tr("the line is not text."));
+            return failure(line, MeasurementTexts::tr("the line is not text."));
         double v[kMaxFields];
         int n = 0;
         if (!parseLine(b, e, v, n)) {
@@ -169,20 +169,20 @@ EQMeasurementResult parseEQMeasurement(const QByteArray& text)
                 headerSeen = true;
                 continue;
             }
-            return failure(line, Texts::tr("expected a frequency and a level, separated by a tab, blank, comma or semicolon."));
+            return failure(line, MeasurementTexts::tr("expected a frequency and a level, separated by a tab, blank, comma or semicolon."));
         }
         if (columns == 0)
             columns = n;
         else if (n != columns)
-            return failure(line, Texts::tr("the number of columns differs from the lines before."));
+            return failure(line, MeasurementTexts::tr("the number of columns differs from the lines before."));
         if (!(v[0] > 0.0))
-            return failure(line, Texts::tr("the frequency must be above 0 Hz."));
+            return failure(line, MeasurementTexts::tr("the frequency must be above 0 Hz."));
         if (!m.freq.empty() && !(v[0] > m.freq.back()))
-            return failure(line, Texts::tr("the frequency is not above the one before."));
+            return failure(line, MeasurementTexts::tr("the frequency is not above the one before."));
         if (std::fabs(v[1]) > kMaxAbsLevel || (n == 3 && std::fabs(v[2]) > 1.0e6))
-            return failure(line, Texts::tr("the value is out of range."));
+            return failure(line, MeasurementTexts::tr("the value is out of range."));
         if (int(m.freq.size()) >= EQMeasurementLimits::kMaxPoints)
-            return failure(line, Texts::tr("the file has more than 200000 points."));
+            return failure(line, MeasurementTexts::tr("the file has more than 200000 points."));
         if (m.freq.empty()) {
             // Reserve from the line length of the first point: no more than the file can hold.
             const qsizetype estimate = std::min<qsizetype>(text.size() / std::max<qsizetype>(4, e - b + 1) + 16,
@@ -198,7 +198,7 @@ EQMeasurementResult parseEQMeasurement(const QByteArray& text)
             m.phase.push_back(v[2]);
     }
     if (m.freq.size() < 2)
-        return failure(0, Texts::tr("The file holds fewer than two measurement points."));
+        return failure(0, MeasurementTexts::tr("The file holds fewer than two measurement points."));
     result.ok = true;
     return result;
 }
@@ -207,9 +207,9 @@ EQMeasurementResult loadEQMeasurement(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return failure(0, Texts::tr("The file cannot be opened."));
+        return failure(0, MeasurementTexts::tr("The file cannot be opened."));
     if (file.size() > EQMeasurementLimits::kMaxBytes)
-        return failure(0, Texts::tr("The file is larger than 16 MB."));
+        return failure(0, MeasurementTexts::tr("The file is larger than 16 MB."));
     // Read one byte more than allowed: a file that grew after the check is still refused.
     const QByteArray data = file.read(EQMeasurementLimits::kMaxBytes + 1);
     EQMeasurementResult r = parseEQMeasurement(data);

@@ -3,12 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-// 2 pi / 48000 and 2 pi / 192000, as single precision.
-constexpr float kOmega48k = 0.0001308996938995747f;
-constexpr float kOmega192k = 0.000032724923474893676f;
-} // namespace
-
 EQPlotGeometry& EQPlotGeometry::instance()
 {
     static EQPlotGeometry geometry;

@@ -5,6 +5,11 @@
 
 #include <vector>
 
+// Radians per sample for one hertz at the two design sample rates: 2 pi / 48000 and
+// 2 pi / 192000, as single precision.
+inline constexpr float kOmega48k = 0.0001308996938995747f;
+inline constexpr float kOmega192k = 0.000032724923474893676f;
+
 // Per-grid-point values that do not depend on any band: the frequency of each pixel column
 // and the sine and cosine of its normalised angle at both design sample rates.
 struct EQGrid {

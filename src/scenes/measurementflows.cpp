@@ -16,17 +16,17 @@
 
 namespace {
 
-QString title()
+QString measurementTitle()
 {
     return MeasurementFlows::tr("Measurement");
 }
 
 // The selected output, or -1 (and the user told).
-int selectedOutput(DataManager* dm)
+int selectedOutputId(DataManager* dm)
 {
     OutputChannel* chn = dm ? dm->selectedChannel() : nullptr;
     if (!chn) {
-        showNotice(MeasurementFlows::tr("Select an output first."), title(), true);
+        showNotice(MeasurementFlows::tr("Select an output first."), measurementTitle(), true);
         return -1;
     }
     return chn->id();
@@ -39,7 +39,7 @@ EQMeasurementResult readFile(const QString& path)
     if (!r.ok) {
         showNotice(MeasurementFlows::tr("%1 was not read. %2\nNothing was changed.")
                        .arg(QFileInfo(path).fileName(), r.error),
-                   title(), true);
+                   measurementTitle(), true);
     } else if (r.measurement.name.isEmpty()) {
         r.measurement.name = QFileInfo(path).fileName();
     }
@@ -57,7 +57,7 @@ void MeasurementFlows::importMeasurement()
 {
     DataManager* dm = DataManager::instance();
     UserPrompt* prompt = UserPrompt::instance();
-    if (!dm || !prompt || selectedOutput(dm) < 0)
+    if (!dm || !prompt || selectedOutputId(dm) < 0)
         return;
     const QString path = prompt->openFileName(tr("Import Measurement ..."), QString(), fileFilter());
     if (!path.isEmpty())
@@ -67,7 +67,7 @@ void MeasurementFlows::importMeasurement()
 bool MeasurementFlows::importMeasurementFrom(const QString& path)
 {
     DataManager* dm = DataManager::instance();
-    const int chn = selectedOutput(dm);
+    const int chn = selectedOutputId(dm);
     if (chn < 0)
         return false;
     const EQMeasurementResult r = readFile(path);
@@ -80,7 +80,7 @@ bool MeasurementFlows::importMeasurementFrom(const QString& path)
 void MeasurementFlows::clearMeasurement()
 {
     DataManager* dm = DataManager::instance();
-    const int chn = selectedOutput(dm);
+    const int chn = selectedOutputId(dm);
     if (chn >= 0)
         dm->measurements()->clear(chn);
 }
@@ -160,18 +160,18 @@ bool MeasurementFlows::applyAutoEQ(int chn, const EQAutoResult& result)
     }
     if (!dm || !result.ok)
         return false;
-    const int selected = selectedOutput(dm);
+    const int selected = selectedOutputId(dm);
     if (selected < 0)
         return false;
     if (selected != chn) {
-        showNotice(tr("The fit was made for another output: nothing was changed."), title(), true);
+        showNotice(tr("The fit was made for another output: nothing was changed."), measurementTitle(), true);
         return false;
     }
-    if (!EQFilterFlows::canSendBands(title()))
+    if (!EQFilterFlows::canSendBands(measurementTitle()))
         return false;
     dm->measurements()->clearPreview();
     if (result.changed.isEmpty()) {
-        showNotice(tr("The fit changes no band: nothing was sent."), title(), true);
+        showNotice(tr("The fit changes no band: nothing was sent."), measurementTitle(), true);
         return true;
     }
 
@@ -186,15 +186,15 @@ bool MeasurementFlows::applyAutoEQ(int chn, const EQAutoResult& result)
     dm->history()->endStep();
     batch.seal();
     if (!batch.isFinished())
-        showNotice(tr("Sending the bands to the amplifier ..."), title(), false);
+        showNotice(tr("Sending the bands to the amplifier ..."), measurementTitle(), false);
     if (batch.wait()) {
         showNotice(tr("Auto EQ: %n bands of %1 changed.", nullptr, int(result.changed.size()))
                        .arg(QStringLiteral("CH%1").arg(chn + 1)),
-                   title(), true);
+                   measurementTitle(), true);
         return true;
     }
     showNotice(tr("The amplifier did not confirm every band. It may not hold the fitted values: "
                   "choose Reload in the File menu to see what it holds."),
-               title(), true);
+               measurementTitle(), true);
     return false;
 }

@@ -1,4 +1,5 @@
 #include "common/uifixture.h"
+#include "shell/menutexts.h"
 
 #include "model/edithistory.h"
 #include "model/tuningslots.h"
@@ -10,19 +11,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTranslator>
-
-namespace {
-
-// The visible texts of a menu, separators as "-", disabled entries marked with "!".
-QStringList entries(QMenu* menu)
-{
-    QStringList out;
-    for (QAction* a : menu->actions())
-        out << (a->isSeparator() ? QStringLiteral("-") : (a->isEnabled() ? "" : "!") + a->text());
-    return out;
-}
-
-} // namespace
 
 class EditMenuTest : public UiTest
 {
@@ -47,15 +35,15 @@ TEST_F(EditMenuTest, MenuNamesTheStepsAndFollowsTheHistory)
 {
     build();
     std::unique_ptr<QMenu> menu(edit()->buildMenu(nullptr));
-    EXPECT_EQ(entries(menu.get()), QStringList({"!Undo", "!Redo", "-", "Store as A", "Store as B", "!Switch to A",
+    EXPECT_EQ(menuEntries(menu.get()), QStringList({"!Undo", "!Redo", "-", "Store as A", "Store as B", "!Switch to A",
                                                 "-", "Compare with Amplifier ..."}));
     dm->setChnVolume(2, -7.5, true);
     dm->history()->commit();
     menu.reset(edit()->buildMenu(nullptr));
-    EXPECT_EQ(entries(menu.get()).mid(0, 2), QStringList({"Undo Gain CH03", "!Redo"}));
+    EXPECT_EQ(menuEntries(menu.get()).mid(0, 2), QStringList({"Undo Gain CH03", "!Redo"}));
     edit()->undoAction()->trigger();
     menu.reset(edit()->buildMenu(nullptr));
-    EXPECT_EQ(entries(menu.get()).mid(0, 2), QStringList({"!Undo", "Redo Gain CH03"}));
+    EXPECT_EQ(menuEntries(menu.get()).mid(0, 2), QStringList({"!Undo", "Redo Gain CH03"}));
 }
 
 TEST_F(EditMenuTest, KeysUndoRedoAndSwitchAB)
@@ -165,7 +153,7 @@ TEST_F(EditMenuTest, TextsInChinese)
     dm->setChnVolume(2, -7.5, true);
     dm->history()->commit();
     std::unique_ptr<QMenu> menu(edit()->buildMenu(nullptr));
-    const QStringList zhEntries = entries(menu.get());
+    const QStringList zhEntries = menuEntries(menu.get());
     QCoreApplication::removeTranslator(&zh);
     EXPECT_EQ(zhEntries, QStringList({"撤销 增益 通道03", "!重做", "-", "存为 A", "存为 B", "!切换到 A", "-",
                                       "与功放比较 ..."}));

@@ -1,4 +1,5 @@
 #include "common/uifixture.h"
+#include "shell/menutexts.h"
 
 #include "ui/shell/keepopenmenu.h"
 
@@ -8,15 +9,6 @@
 #include <QTest>
 
 namespace {
-
-// The visible texts of a menu, separators as "-", disabled entries marked with "!".
-QStringList entries(QMenu* menu)
-{
-    QStringList out;
-    for (QAction* a : menu->actions())
-        out << (a->isSeparator() ? QStringLiteral("-") : (a->isEnabled() ? "" : "!") + a->text());
-    return out;
-}
 
 QMenu* submenu(QMenu* menu, const QString& title)
 {
@@ -33,7 +25,7 @@ TEST_F(UiTest, FileMenuIsFullWhenEnabledAndShortWhenLimited)
     build();
     titleBar()->setControlsEnabled(true);
     std::unique_ptr<QMenu> full(titleBar()->buildFileMenu());
-    EXPECT_EQ(entries(full.get()),
+    EXPECT_EQ(menuEntries(full.get()),
               QStringList({"Language", "-", "Reload", "Firmware Upgrade", "Remote Firmware Upgrade", "Remout",
                            "Factory Reset", "-", "Load Default Scene", "Save As Default Scene",
                            "!Delete Default Scene", "Load Scene From File", "Save Scene To File",
@@ -42,13 +34,13 @@ TEST_F(UiTest, FileMenuIsFullWhenEnabledAndShortWhenLimited)
                            "!Auto EQ ..."}));
     QMenu* language = submenu(full.get(), "Language");
     ASSERT_NE(language, nullptr);
-    EXPECT_EQ(entries(language), QStringList({"English", "中文"}));
+    EXPECT_EQ(menuEntries(language), QStringList({"English", "中文"}));
     EXPECT_TRUE(language->actions().at(0)->isChecked());  // stored language 0
     EXPECT_FALSE(language->actions().at(1)->isChecked());
 
     titleBar()->setControlsEnabled(false);
     std::unique_ptr<QMenu> limited(titleBar()->buildFileMenu());
-    EXPECT_EQ(entries(limited.get()),
+    EXPECT_EQ(menuEntries(limited.get()),
               QStringList({"Language", "-", "Reload", "Firmware Upgrade", "Remote Firmware Upgrade"}));
 }
 

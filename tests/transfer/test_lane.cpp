@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <cstring>
+
 namespace {
 using Lane = StandinEngine;
 }
@@ -132,10 +134,13 @@ TEST_F(Lane, RepeatedLateAndOverfullRepliesStillLoadTheImage)
 TEST_F(Lane, AWaitInsideTheLoadsWaitEndsOnItsOwn)
 {
     amp.setLatencyUs(300);
+    // The inner command writes output 1's record as it stands, so the image the load reads
+    // is the same whether the write lands before or after the chunk holding that record.
+    quint32 rec[6] = {1, 0, 0, 0, 0, 0};
+    std::memcpy(rec + 1, amp.image().constData() + amp.layout().channelOffset(1), 20);
     bool inner = false;
     bool innerDone = false;
     QTimer::singleShot(5, qApp, [&] {
-        const quint32 rec[6] = {1, 0, 0, 0, 0, 0};
         inner = engine.writeCmd(CmdOutputChannel, rec, 24, false, 1000);
         innerDone = true;
     });

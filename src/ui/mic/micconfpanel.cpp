@@ -16,7 +16,6 @@
 #include <cmath>
 
 namespace {
-DSPDevice* currentDevice() { return DevManager::instance()->currentDevice(); }
 // Slider half-steps of each row: volume and echo +-12 dB, treble and bass +-10 dB.
 constexpr int kHalfSteps[MicConfPanel::RowCount] = {24, 24, 20, 20};
 } // namespace

@@ -16,8 +16,6 @@
 #include <cmath>
 
 namespace {
-DSPDevice* currentDevice() { return DevManager::instance()->currentDevice(); }
-
 DoubleSpinBox* makeBox(QWidget* parent, double min, double max, int decimals)
 {
     auto* box = new DoubleSpinBox(parent);

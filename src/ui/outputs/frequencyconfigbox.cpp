@@ -21,12 +21,6 @@ namespace {
 
 constexpr double kFreqMin = 20.0;
 constexpr double kFreqMax = 20000.0;
-
-DSPDevice* currentDevice()
-{
-    return DevManager::instance()->currentDevice();
-}
-
 } // namespace
 
 FrequencyConfigBox::FrequencyConfigBox(QWidget* parent)

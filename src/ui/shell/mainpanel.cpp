@@ -9,17 +9,17 @@
 #include <QStackedWidget>
 
 namespace {
-MainPanel* g_panel = nullptr;
+MainPanel* g_mainPanel = nullptr;
 }
 
-MainPanel* MainPanel::instance() { return g_panel; }
+MainPanel* MainPanel::instance() { return g_mainPanel; }
 
 MainPanel::MainPanel(QWidget* parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("MainPanel"));
-    if (!g_panel)
-        g_panel = this;
+    if (!g_mainPanel)
+        g_mainPanel = this;
 
     m_outputPanel = new OutputConfigPanel(this);
     m_outputPanel->setFrameShape(QFrame::StyledPanel);
@@ -49,8 +49,8 @@ MainPanel::MainPanel(QWidget* parent)
 
 MainPanel::~MainPanel()
 {
-    if (g_panel == this)
-        g_panel = nullptr;
+    if (g_mainPanel == this)
+        g_mainPanel = nullptr;
 }
 
 void MainPanel::resizeContents()

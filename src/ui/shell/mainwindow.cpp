@@ -32,8 +32,6 @@ std::function<void()>& quitFunction()
     return fn;
 }
 
-DSPDevice* currentDevice() { return DevManager::instance()->currentDevice(); }
-
 QString& screenshotPath()
 {
     static QString path;

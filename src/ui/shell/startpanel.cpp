@@ -17,7 +17,7 @@
 
 namespace {
 
-QPointer<StartPanel> g_panel;
+QPointer<StartPanel> g_startPanel;
 
 struct Model
 {
@@ -62,26 +62,26 @@ QFont panelFont(int pixelSize)
 
 StartPanel* StartPanel::instance()
 {
-    if (!g_panel) {
-        g_panel = new StartPanel;
+    if (!g_startPanel) {
+        g_startPanel = new StartPanel;
         // A new panel opens in the middle of the screen it will appear on.
         if (QScreen* screen = QGuiApplication::primaryScreen())
-            g_panel->move(screen->availableGeometry().center() - g_panel->rect().center());
+            g_startPanel->move(screen->availableGeometry().center() - g_startPanel->rect().center());
     }
-    g_panel->show();
-    return g_panel;
+    g_startPanel->show();
+    return g_startPanel;
 }
 
 StartPanel* StartPanel::current()
 {
-    return g_panel;
+    return g_startPanel;
 }
 
 StartPanel::StartPanel(QWidget* parent)
     : QWidget(parent)
 {
-    if (!g_panel)
-        g_panel = this;
+    if (!g_startPanel)
+        g_startPanel = this;
 
     m_close = new QPushButton(this);
     m_ok = new QPushButton(this);
@@ -123,8 +123,8 @@ StartPanel::StartPanel(QWidget* parent)
 
 StartPanel::~StartPanel()
 {
-    if (g_panel == this)
-        g_panel = nullptr;
+    if (g_startPanel == this)
+        g_startPanel = nullptr;
 }
 
 int StartPanel::modelCount()

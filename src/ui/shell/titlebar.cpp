@@ -34,11 +34,6 @@ std::function<void(int)>& languageSwitcher()
     return fn;
 }
 
-DSPDevice* currentDevice()
-{
-    return DevManager::instance()->currentDevice();
-}
-
 QPushButton* makeButton(QWidget* parent, const char* objectName)
 {
     auto* b = new QPushButton(parent);
