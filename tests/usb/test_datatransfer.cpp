@@ -29,6 +29,8 @@ protected:
         engine.cancelAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    void lateAnswerOfAResentCommand(bool repeatedAnswer);
+
     DataTransfer engine;
     ScriptedPeer peer{engine};
 };
@@ -225,13 +227,15 @@ TEST_F(Engine, ReadReplyFillingItsChunkPastTheEndStoresWhatRemainsAndEnds)
 }
 
 // Acknowledgements carry only the command code. The first send of A is answered late,
-// after A's resend; the resend's answer completes A; B (same code) is sent next and its
-// packet is lost; then A's late answer arrives. It must not complete B: B is sent again
-// and completes only with an answer that cannot be one of A's.
-TEST_F(Engine, LateAcknowledgementOfAResentCommandDoesNotCompleteTheNextOne)
+// after A's resend; the resend's answer completes A (with repeatedAnswer it comes a second
+// time, the device repeating the report, and is handled before B goes out); B (same code)
+// is sent next and its packet is lost; then A's late answer arrives. It must not complete
+// B: B is sent again and completes only with an answer that cannot be one of A's.
+void Engine::lateAnswerOfAResentCommand(bool repeatedAnswer)
 {
     int sends = 0;
     QList<QByteArray> applied;  // payloads the amplifier received
+    UCharBuffer resendAnswer;
     peer.script = [&](const UCharBuffer& pk, int) -> QList<UCharBuffer> {
         const int n = sends++;
         const UCharBuffer ack = replyPacket(CmdOutputChannel, {});
@@ -242,6 +246,8 @@ TEST_F(Engine, LateAcknowledgementOfAResentCommandDoesNotCompleteTheNextOne)
         }
         if (n == 2)  // B, first send: lost on the way
             return {};
+        if (n == 1)
+            resendAnswer = ack;
         applied << pk.mid(16, 24);
         return {ack};
     };
@@ -249,6 +255,8 @@ TEST_F(Engine, LateAcknowledgementOfAResentCommandDoesNotCompleteTheNextOne)
     const quint32 b[6] = {1, 7, 0, 0, 0, 0};
     QSignalSpy ambiguous(&engine, &DataTransfer::ambiguousAck);
     ASSERT_TRUE(engine.writeCmd(CmdOutputChannel, a, 24, false, 1000));  // resent after the time-out
+    if (repeatedAnswer)
+        engine.doDataRecieved(resendAnswer, false, 0x0103);
     ASSERT_EQ(sends, 2);
     ASSERT_TRUE(engine.writeCmd(CmdOutputChannel, b, 24, false, 1000));
     // B reached the amplifier: it was sent again rather than completed by A's answer.
@@ -259,43 +267,15 @@ TEST_F(Engine, LateAcknowledgementOfAResentCommandDoesNotCompleteTheNextOne)
     EXPECT_EQ(engine.pendingCount(), 0);
 }
 
-// As above, but the answer to A's resend comes twice (the device repeated the report) before
-// B is sent. The repeat is not the late answer to A's first send: that answer, still to
-// come, must not complete B.
+TEST_F(Engine, LateAcknowledgementOfAResentCommandDoesNotCompleteTheNextOne)
+{
+    lateAnswerOfAResentCommand(false);
+}
+
+// A repeated report is not the late answer to A's first send, still to come.
 TEST_F(Engine, RepeatedAcknowledgementDoesNotSettleTheLateAnswerStillToCome)
 {
-    int sends = 0;
-    QList<QByteArray> applied;
-    UCharBuffer repeated;
-    peer.script = [&](const UCharBuffer& pk, int) -> QList<UCharBuffer> {
-        const int n = sends++;
-        const UCharBuffer ack = replyPacket(CmdOutputChannel, {});
-        if (n == 0) {
-            applied << pk.mid(16, 24);
-            later(Timing::answerMs(1000) * 3 / 2, [this, ack] { engine.doDataRecieved(ack, false, 0x0103); });
-            return {};
-        }
-        if (n == 1) {
-            applied << pk.mid(16, 24);
-            repeated = ack;
-            return {ack};
-        }
-        if (n == 2)
-            return {};
-        applied << pk.mid(16, 24);
-        return {ack};
-    };
-    const quint32 a[6] = {1, 0, 0, 0, 0, 0};
-    const quint32 b[6] = {1, 7, 0, 0, 0, 0};
-    QSignalSpy ambiguous(&engine, &DataTransfer::ambiguousAck);
-    ASSERT_TRUE(engine.writeCmd(CmdOutputChannel, a, 24, false, 1000));
-    engine.doDataRecieved(repeated, false, 0x0103);  // read again before B goes out
-    ASSERT_EQ(sends, 2);
-    ASSERT_TRUE(engine.writeCmd(CmdOutputChannel, b, 24, false, 1000));
-    ASSERT_FALSE(applied.isEmpty());
-    EXPECT_EQ(Packet::word(applied.last(), 1), 7u);
-    EXPECT_EQ(ambiguous.count(), 1);
-    EXPECT_EQ(engine.pendingCount(), 0);
+    lateAnswerOfAResentCommand(true);
 }
 
 TEST_F(Engine, AcknowledgementsOfEarlierSendsAreOnlySuspectForAWhile)
