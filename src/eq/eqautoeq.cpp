@@ -15,7 +15,6 @@ namespace {
 struct AutoEQTexts { Q_DECLARE_TR_FUNCTIONS(EQAutoEQ) };
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kDbPerNeper = 4.342944819032518; // 10 / ln 10
 
 struct Biquad {
     double b0, b1, b2, a1, a2;

@@ -40,8 +40,8 @@ constexpr EQCrossoverRow kCrossoverTable[3][8] = {
      {{0.54, 1.34, 0.54, 1.34}, 1.0}},
 };
 
-// 10 / ln 10: dB of a power ratio per natural-log unit.
-constexpr float kDbPerNeperF = 4.342944819032518f;
+// In single precision, as the grid is computed.
+constexpr float kDbPerNeperF = float(kDbPerNeper);
 
 bool isFinite(const EQBiquad& s)
 {

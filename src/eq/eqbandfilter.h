@@ -9,6 +9,9 @@
 
 class EQPlotGeometry;
 
+// 10 / ln 10: dB of a power ratio per natural-log unit.
+inline constexpr double kDbPerNeper = 4.342944819032518;
+
 // One second-order section, normalised so that a0 = 1.
 struct EQBiquad {
     float b0 = 1.0f;
