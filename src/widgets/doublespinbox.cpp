@@ -1,6 +1,8 @@
 #include "widgets/doublespinbox.h"
 
 #include <QFontMetrics>
+#include <QHash>
+#include <QLocale>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
@@ -33,40 +35,142 @@ void DoubleSpinBox::setAllFonts(const QFont& font)
     lineEdit()->setFont(font);
 }
 
+namespace {
+
+// The advances of the ten digits as a locale writes them, in one font; measured once per
+// font and locale.
+struct DigitAdvances {
+    QString digit[10];
+    int advance[10] = {};
+    // The widest digit, and the widest of 1 to 9 (a leading digit).
+    int widest = 0;
+    int widestLeading = 1;
+};
+
+const DigitAdvances& digitAdvances(const QFont& font, const QLocale& locale)
+{
+    static QHash<QString, DigitAdvances> cache;
+    const QString key = font.key() + QLatin1Char('|') + locale.name();
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    const QFontMetrics fm(font);
+    DigitAdvances d;
+    for (int i = 0; i < 10; ++i) {
+        d.digit[i] = locale.toString(i);
+        d.advance[i] = fm.horizontalAdvance(d.digit[i]);
+        if (d.advance[i] > d.advance[d.widest])
+            d.widest = i;
+        if (i > 0 && d.advance[i] > d.advance[d.widestLeading])
+            d.widestLeading = i;
+    }
+    return *cache.insert(key, d);
+}
+
+// The integers from 0 to limit whose digits are widest, as candidates: limit itself, for
+// each of its digits a smaller one (the widest allowed) followed by widest digits, and one
+// digit fewer, all widest. Whatever integer 0..limit is written, one of these is at least
+// as wide digit by digit.
+QStringList widestIntegers(qint64 limit, const DigitAdvances& d)
+{
+    const QString s = QString::number(std::max<qint64>(limit, 0));
+    auto write = [&](const QString& ascii) {
+        QString out;
+        for (QChar c : ascii)
+            out += d.digit[c.digitValue()];
+        return out;
+    };
+    auto widestBelow = [&](int below, bool leading) {
+        int best = -1;
+        for (int i = leading ? 1 : 0; i < below; ++i)
+            if (best < 0 || d.advance[i] > d.advance[best])
+                best = i;
+        return best;
+    };
+    QStringList out{write(s)};
+    for (int i = 0; i < s.size(); ++i) {
+        const int smaller = widestBelow(s.at(i).digitValue(), i == 0);
+        if (smaller < 0)
+            continue;
+        QString ascii = s.left(i) + QChar(u'0' + smaller);
+        ascii += QString(s.size() - i - 1, QChar(u'0' + d.widest));
+        out << write(ascii);
+    }
+    if (s.size() > 1)
+        out << write(QChar(u'0' + d.widestLeading) + QString(s.size() - 2, QChar(u'0' + d.widest)));
+    return out;
+}
+
+} // namespace
+
 QString DoubleSpinBox::widestText() const
 {
     const QFont font = lineEdit()->font();
     const double lo = minimum();
     const double hi = maximum();
-    const double step = singleStep() > 0.0 ? singleStep() : 1.0;
     const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
                             .arg(font.key())
                             .arg(lo)
                             .arg(hi)
-                            .arg(step)
                             .arg(decimals())
                             .arg(m_kiloNotation)
-                            .arg(prefix(), suffix());
+                            .arg(isGroupSeparatorShown())
+                            .arg(locale().name())
+                            .arg(prefix() + QChar(0) + suffix());
     if (key == m_widestKey)
         return m_widest;
+
+    // Candidates from the range's extremes and digit counts: for each sign the range
+    // reaches, the widest integer parts up to its largest magnitude, the widest fraction
+    // for the decimals shown, and in kilo notation the widest thousands with a hundreds
+    // digit. Values are rounded to the decimals shown, so below 1000 the integer part is at
+    // most 999 when kilo notation takes over at 1000.
+    const DigitAdvances& d = digitAdvances(font, locale());
+    const QLocale loc = locale();
+    QString fraction;
+    if (decimals() > 0) {
+        fraction = loc.decimalPoint();
+        for (int i = 0; i < decimals(); ++i)
+            fraction += d.digit[d.widest];
+    }
+    auto grouped = [&](const QString& digits) {
+        if (!isGroupSeparatorShown() || digits.size() <= 3)
+            return digits;
+        QString out = digits;
+        for (qsizetype i = out.size() - 3; i > 0; i -= 3)
+            out.insert(i, loc.groupSeparator());
+        return out;
+    };
+    constexpr double kLimit = 1e15; // beyond it no box shows values anyway
+    QStringList candidates{textFromValue(lo), textFromValue(hi)};
+    for (int sign = 0; sign < 2; ++sign) {
+        const double reach = sign == 0 ? hi : -lo;
+        if (!(reach > 0.0))
+            continue;
+        const double magnitude = std::min(reach, kLimit);
+        const QString minus = sign == 1 ? loc.negativeSign() : QString();
+        const bool kilo = m_kiloNotation && magnitude >= 1000.0;
+        const double rounded = std::floor(magnitude * std::pow(10.0, decimals()) + 0.5) / std::pow(10.0, decimals());
+        const qint64 plainLimit = kilo ? 999 : static_cast<qint64>(std::trunc(rounded));
+        for (const QString& digits : widestIntegers(plainLimit, d))
+            candidates << minus + grouped(digits) + fraction;
+        if (kilo) {
+            const QString hundreds = QString(kKilo) + d.digit[d.widestLeading];
+            for (const QString& digits : widestIntegers(static_cast<qint64>(std::trunc(magnitude / 1000)), d))
+                candidates << minus + digits + hundreds;
+        }
+    }
     const QFontMetrics fm(font);
-    constexpr double kMaxSamples = 4000.0;
-    const double stride = std::max(step, (hi - lo) / kMaxSamples);
     QString widest;
     int widestAdvance = -1;
-    auto consider = [&](double v) {
-        const QString text = prefix() + textFromValue(v) + suffix();
+    for (const QString& c : std::as_const(candidates)) {
+        const QString text = prefix() + c + suffix();
         const int advance = fm.horizontalAdvance(text);
         if (advance > widestAdvance) {
             widestAdvance = advance;
             widest = text;
         }
-    };
-    consider(lo);
-    consider(hi);
-    if (std::isfinite(lo) && std::isfinite(hi))
-        for (double v = lo + stride; v < hi; v += stride)
-            consider(v);
+    }
     m_widestKey = key;
     m_widest = widest;
     return widest;

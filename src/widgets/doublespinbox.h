@@ -18,8 +18,10 @@ public:
     // Sets the font on the box and on its line edit.
     void setAllFonts(const QFont& font);
 
-    // The widest text the box can show in its line edit's font: every step of its range
-    // (sampled evenly when there are more than a few thousand), with prefix and suffix.
+    // A text at least as wide, in the line edit's font, as every value of the box's range
+    // written with prefix and suffix. Worked out from the range's extremes and digit counts
+    // (a few measurements; the digits' advances are measured once per font), and cached for
+    // the font, range and format.
     QString widestText() const;
     // The smallest box width that shows widestText() whole: its advance in the line edit's
     // font plus what the box's frame and buttons and the line edit's frame, margins and

@@ -120,3 +120,62 @@ TEST(DoubleSpinBox, WithoutKiloNotationItIsAStandardBox)
     int pos = 2;
     EXPECT_EQ(b->validate(text, pos), QValidator::Invalid);
 }
+
+// The width a box is given comes from its range's extremes and digit counts, not from
+// measuring each value: every value of the range, written as the box writes it, must still
+// fit, and the text worked out must not be much wider than the widest real one.
+TEST(DoubleSpinBox, WidestTextCoversEveryValueOfTheRange)
+{
+    struct Case {
+        const char* name;
+        double lo, hi, step;
+        int decimals;
+        bool kilo;
+        const char* suffix;
+    };
+    const Case cases[] = {
+        {"frequency", 20, 20000, 1, 0, true, ""},
+        {"frequency with decimals", 20, 20000, 0.5, 1, true, ""},
+        {"gain", -24, 12, 0.1, 1, false, " dB"},
+        {"negative only", -60, -0.5, 0.5, 1, false, ""},
+        {"q", 0.4, 128, 0.01, 2, false, ""},
+        {"delay", 0, 999.9, 0.1, 1, true, " ms"},
+        {"kilo both signs", -12000, 12000, 100, 0, true, ""},
+        {"fraction only", 0, 0.9, 0.01, 2, false, "%"},
+        {"large plain", 0, 123456, 1, 0, false, ""},
+    };
+    QFont bold(QStringLiteral("Sans"));
+    bold.setPixelSize(17);
+    bold.setBold(true);
+    const QFont fonts[] = {QFont(), bold};
+    for (const QFont& font : fonts) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + font.key().toStdString());
+            DoubleSpinBox box;
+            box.setLocale(QLocale::c());
+            box.setAllFonts(font);
+            box.setDecimals(c.decimals);
+            box.setRange(c.lo, c.hi);
+            box.setKiloNotation(c.kilo);
+            box.setSuffix(QString::fromUtf8(c.suffix));
+            const QFontMetrics fm(font);
+            const QString widest = box.widestText();
+            const int computed = fm.horizontalAdvance(widest);
+            int real = 0;
+            QString realWidest;
+            const long long steps = std::llround((c.hi - c.lo) / c.step);
+            for (long long i = 0; i <= steps; ++i) {
+                const double v = std::min(c.hi, c.lo + double(i) * c.step);
+                const QString text = box.prefix() + box.textFromValue(v) + box.suffix();
+                const int advance = fm.horizontalAdvance(text);
+                if (advance > real) {
+                    real = advance;
+                    realWidest = text;
+                }
+            }
+            EXPECT_GE(computed, real) << qPrintable(realWidest) << " is wider than " << qPrintable(widest);
+            EXPECT_LE(computed, real + fm.horizontalAdvance(QLatin1Char('8')))
+                << qPrintable(widest) << " is much wider than " << qPrintable(realWidest);
+        }
+    }
+}
