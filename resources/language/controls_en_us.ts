@@ -35,8 +35,8 @@
 IN: %2 Channels OUT: %3 Cannels
 32Bit Resolution %4KHz samping</source>
         <translation>%1
-IN: %2 Channels OUT: %3 Cannels
-32Bit Resolution %4KHz samping</translation>
+IN: %2 Channels OUT: %3 Channels
+32Bit Resolution %4kHz sampling</translation>
     </message>
 </context>
 </TS>

@@ -57,7 +57,7 @@
     </message>
     <message>
         <source>Factory reseting, please wait ...</source>
-        <translation>Factory reseting, please wait ...</translation>
+        <translation>Factory resetting, please wait ...</translation>
     </message>
     <message>
         <source>Factory reset success !</source>
@@ -69,15 +69,15 @@
     </message>
     <message>
         <source>Invaid package ! Please select the correct upgrade file</source>
-        <translation>Invaid package ! Please select the correct upgrade file</translation>
+        <translation>Invalid package! Please select the correct upgrade file</translation>
     </message>
     <message>
         <source>Invaid package ! continue?</source>
-        <translation>Invaid package ! continue?</translation>
+        <translation>Invalid package! Continue?</translation>
     </message>
     <message>
         <source>Device will reboot and enter upgrade process! Do you want continue ?</source>
-        <translation>Device will reboot and enter upgrade process! Do you want continue ?</translation>
+        <translation>Device will reboot and enter upgrade process! Do you want to continue?</translation>
     </message>
     <message>
         <source>Prepare for upgrade ...</source>
@@ -101,7 +101,7 @@
     </message>
     <message>
         <source>Upgrade failed, recived crc(%1), need(%2) !</source>
-        <translation>Upgrade failed, recived crc(%1), need(%2) !</translation>
+        <translation>Upgrade failed, received crc(%1), need(%2)!</translation>
     </message>
     <message>
         <source>Upgrade success!</source>
@@ -121,7 +121,7 @@
     </message>
     <message>
         <source>Remote Device will reboot and enter upgrade process! Do you want continue ?</source>
-        <translation>Remote Device will reboot and enter upgrade process! Do you want continue ?</translation>
+        <translation>Remote device will reboot and enter upgrade process! Do you want to continue?</translation>
     </message>
     <message>
         <source>Prepare for remote upgrade ...</source>
@@ -133,7 +133,7 @@
     </message>
     <message>
         <source>Remote upgrade failed, recived crc(%1), need(%2) !</source>
-        <translation>Remote upgrade failed, recived crc(%1), need(%2) !</translation>
+        <translation>Remote upgrade failed, received crc(%1), need(%2)!</translation>
     </message>
     <message>
         <source>Remote upgrade success!</source>

@@ -7,6 +7,10 @@
         <source>Crossover</source>
         <translation>Crossover</translation>
     </message>
+    <message>
+        <source>BUTTERWOTH</source>
+        <translation>BUTTERWORTH</translation>
+    </message>
 </context>
 <context>
     <name>FrequencyConfigBox</name>

@@ -7,6 +7,10 @@
         <source>Crossover</source>
         <translation>分频</translation>
     </message>
+    <message>
+        <source>BUTTERWOTH</source>
+        <translation>BUTTERWORTH</translation>
+    </message>
 </context>
 <context>
     <name>FrequencyConfigBox</name>

@@ -33,11 +33,11 @@
     </message>
     <message>
         <source>Delete default sence successfully !</source>
-        <translation>Delete default sence successfully !</translation>
+        <translation>Delete default scene successfully!</translation>
     </message>
     <message>
         <source>Delete default sence failed !</source>
-        <translation>Delete default sence failed !</translation>
+        <translation>Delete default scene failed!</translation>
     </message>
     <message>
         <source>Import to scene ...</source>
@@ -192,15 +192,15 @@
     </message>
     <message>
         <source>Delete sence %1 ...</source>
-        <translation>Delete sence %1 ...</translation>
+        <translation>Delete scene %1 ...</translation>
     </message>
     <message>
         <source>Delete sence %1 successfully !</source>
-        <translation>Delete sence %1 successfully !</translation>
+        <translation>Delete scene %1 successfully!</translation>
     </message>
     <message>
         <source>Delete sence %1 failed !</source>
-        <translation>Delete sence %1 failed !</translation>
+        <translation>Delete scene %1 failed!</translation>
     </message>
 </context>
 <context>
@@ -215,7 +215,7 @@
     </message>
     <message>
         <source>Select sence files ...</source>
-        <translation>Select sence files ...</translation>
+        <translation>Select scene files ...</translation>
     </message>
     <message>
         <source>OK</source>

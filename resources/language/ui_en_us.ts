@@ -85,7 +85,7 @@
     </message>
     <message>
         <source>Remout</source>
-        <translation>Remout</translation>
+        <translation>Remote</translation>
     </message>
     <message>
         <source>Factory Reset</source>

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
@@ -152,6 +153,50 @@ TEST(Translations, NoFileHoldsAnUnfinishedOrEmptyEntry)
             if (e.unfinished || e.translation.isEmpty())
                 bad << e.file + QLatin1String(": ") + key(e);
     EXPECT_TRUE(bad.isEmpty()) << bad.join(QLatin1Char('\n')).toStdString();
+}
+
+// The source texts keep their misspellings; the English translation the program loads when
+// the language is English is what the user reads, and reads right.
+TEST(Translations, TheEnglishUserReadsCorrectedTexts)
+{
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(TAVO_ENGLISH_QM)));
+    const struct {
+        const char* context;
+        const char* source;
+        const char* reads;
+    } cases[] = {
+        {"CrossOverBox", "BUTTERWOTH", "BUTTERWORTH"},
+        {"DSPDevice", "Invaid package ! continue?", "Invalid package! Continue?"},
+        {"DSPDevice", "Device will reboot and enter upgrade process! Do you want continue ?",
+         "Device will reboot and enter upgrade process! Do you want to continue?"},
+        {"ReadWriteOptionBox", "Delete sence %1 ...", "Delete scene %1 ..."},
+        {"DSPDevice", "Upgrade failed, recived crc(%1), need(%2) !", "Upgrade failed, received crc(%1), need(%2)!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(english.translate(c.context, c.source).toStdString(), c.reads);
+    }
+
+    // No English text the user can be shown keeps a misspelling.
+    static const QRegularExpression misspelt(QStringLiteral(
+        "BUTTERWOTH|Invaid|want continue|\\bsence\\b|recived|Remout|reseting|samping|Cannels"));
+    QStringList left;
+    for (const QString& file : languageFiles(QStringLiteral("*_en_us.ts")))
+        for (const Entry& e : readTs(file)) {
+            if (e.numerus)
+                continue;
+            const QString reads = english.translate(e.context.toUtf8().constData(), e.source.toUtf8().constData());
+            if (reads.isEmpty())
+                left << e.file + QLatin1String(": not in the compiled translation: ") + key(e);
+            else if (reads.contains(misspelt))
+                left << e.file + QLatin1String(": ") + reads;
+        }
+    for (const QString& file : languageFiles(QStringLiteral("*_zh_cn.ts")))
+        for (const Entry& e : readTs(file))
+            if (e.source.contains(misspelt) && english.translate(e.context.toUtf8().constData(), e.source.toUtf8().constData()).isEmpty())
+                left << QLatin1String("no English translation: ") + key(e);
+    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

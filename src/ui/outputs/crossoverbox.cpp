@@ -103,6 +103,18 @@ double CrossOverBox::qOfCharacteristic(int index)
     return double(float(index * kQStep + kQBase));
 }
 
+QString CrossOverBox::characteristicText(int index)
+{
+    switch (index) {
+    case 0:
+        return tr("BUTTERWOTH");
+    case 1:
+        return QStringLiteral("BESSEL");
+    default:
+        return QStringLiteral("LINKWITZ");
+    }
+}
+
 bool CrossOverBox::butterworthOnly() const
 {
     DataManager* dm = DataManager::instance();
@@ -118,11 +130,10 @@ void CrossOverBox::doDevTypeChanged()
             const QSignalBlocker block(box);
             box->clear();
             if (single) {
-                box->addItem(QStringLiteral("BUTTERWOTH"));
+                box->addItem(characteristicText(0));
                 box->setObjectName(QStringLiteral("TypeNonSelCom"));
             } else {
-                box->addItems({QStringLiteral("BUTTERWOTH"), QStringLiteral("BESSEL"),
-                               QStringLiteral("LINKWITZ")});
+                box->addItems({characteristicText(0), characteristicText(1), characteristicText(2)});
                 box->setObjectName(QStringLiteral("TypeSelCom"));
             }
             // The style sheet tells the two looks apart by object name.
@@ -187,6 +198,9 @@ void CrossOverBox::retranslateUi()
     m_pLPBtn->setText(tr("LP"));
     m_pOffBtn->setText(tr("OFF"));
     m_pBPBtn->setText(tr("BP"));
+    for (ComboBox* box : {m_pHPTypeBox, m_pLPTypeBox})
+        for (int i = 0; i < box->count(); ++i)
+            box->setItemText(i, characteristicText(i));
 }
 
 void CrossOverBox::changeEvent(QEvent* event)

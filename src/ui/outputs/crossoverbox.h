@@ -36,6 +36,8 @@ public:
     static int characteristicOfQ(double q);
     // The Q of a characteristic code, in single precision as the amplifier keeps it.
     static double qOfCharacteristic(int index);
+    // The name shown for a characteristic (0 BUTTERWOTH, 1 BESSEL, 2 LINKWITZ), translated.
+    static QString characteristicText(int index);
 
     void resizeContents();
 
