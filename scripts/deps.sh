@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages a task needs, skipping those already present. Safe to run
 # again.
-# Usage: deps.sh [run|test|full]
+# Usage: deps.sh [run|package|test|full]
 #   run   building and running the tool (scripts/run.sh)
+#   package  and building the Debian package (scripts/package.sh)
 #   test  and the test suite with its end-to-end runs (scripts/test.sh; the default)
 #   full  and what the CI run adds: benchmarks, clang for the fuzz targets, the package
 #         checks (scripts/test.sh --full, scripts/package.sh)
@@ -18,17 +19,22 @@ TEST=(
   libgtest-dev libgmock-dev
   xvfb xauth x11-apps xdotool imagemagick openbox
 )
+# cpack's library scan for the package's dependencies runs file(1).
+PACKAGE=(
+  file dpkg-dev
+)
 FULL=(
   libbenchmark-dev
   clang libclang-rt-14-dev
-  file desktop-file-utils appstream lintian
+  desktop-file-utils appstream lintian
 )
 
 case "${1:-test}" in
   run) PACKAGES=("${RUN[@]}") ;;
+  package) PACKAGES=("${RUN[@]}" "${PACKAGE[@]}") ;;
   test) PACKAGES=("${RUN[@]}" "${TEST[@]}") ;;
-  full) PACKAGES=("${RUN[@]}" "${TEST[@]}" "${FULL[@]}") ;;
-  *) echo "usage: $0 [run|test|full]" >&2; exit 2 ;;
+  full) PACKAGES=("${RUN[@]}" "${TEST[@]}" "${PACKAGE[@]}" "${FULL[@]}") ;;
+  *) echo "usage: $0 [run|package|test|full]" >&2; exit 2 ;;
 esac
 
 missing=()

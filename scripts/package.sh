@@ -4,7 +4,7 @@
 # package through apt, which brings what it depends on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh run
+bash scripts/deps.sh package
 cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DTAVO_BUILD_TESTS=OFF -DTAVO_BUILD_BENCH=OFF >/dev/null
 cmake --build build-package -j2

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks a built tavo .deb: every file is in it, the desktop entry and the AppStream data
-# validate, the icons are PNGs of their sizes, and lintian finds no error.
+# validate, the icons are PNGs of their sizes, and lintian finds no error and no warning.
 # Usage: check-package.sh <tavo_*.deb>
 set -euo pipefail
 deb=$1
@@ -44,12 +44,17 @@ for s in 48 128 256; do
 done
 grep -q 'udevadm trigger --subsystem-match=hidraw' "$scratch/DEBIAN/postinst" || { echo "FAIL: postinst does not trigger hidraw" >&2; fail=1; }
 dpkg-deb -f "$deb" Depends | grep -q libhidapi-hidraw0 || { echo "FAIL: no shared-library dependencies" >&2; fail=1; }
-# The X11 platform plugin (in libqt6gui6 on Debian 12) is loaded at run time: named explicitly.
-dpkg-deb -f "$deb" Depends | grep -q 'libqt6gui6 (>= 6.4)' || { echo "FAIL: no explicit dependency on the Qt platform plugin" >&2; fail=1; }
-# The rule grants the hidraw nodes of vendor 2018 and nothing else.
+# The X11 platform plugin (in libqt6gui6 on Debian 12) is loaded at run time: the package
+# must depend on libqt6gui6, once.
+qtgui=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | grep -c '^ *libqt6gui6 ' || true)
+[ "$qtgui" -eq 1 ] || { echo "FAIL: Depends names libqt6gui6 $qtgui times, not once" >&2; fail=1; }
+# The rule grants the hidraw nodes of vendor 2018 and nothing else: to the user at the seat,
+# and to the group plugdev for users without one.
 rule="$scratch/lib/udev/rules.d/70-tavo.rules"
-if [ "$(grep -v '^#' "$rule" | grep -c .)" -ne 1 ] || ! grep -q '^SUBSYSTEM=="hidraw", ATTRS{idVendor}=="2018", TAG+="uaccess"$' "$rule"; then
-  echo "FAIL: the udev rule grants more than the amplifier's hidraw nodes" >&2
+if [ "$(grep -v '^#' "$rule" | grep -c .)" -ne 2 ] \
+   || ! grep -q '^SUBSYSTEM=="hidraw", ATTRS{idVendor}=="2018", TAG+="uaccess"$' "$rule" \
+   || ! grep -q '^SUBSYSTEM=="hidraw", ATTRS{idVendor}=="2018", MODE="0660", GROUP="plugdev"$' "$rule"; then
+  echo "FAIL: the udev rule grants more or other than the amplifier's hidraw nodes" >&2
   fail=1
 fi
 # The manual page: every exit status, where to report bugs, see also.
@@ -58,11 +63,18 @@ for section in "EXIT STATUS" "BUGS" "SEE ALSO"; do
   grep -q "^\.SH $section" <<<"$man_src" || { echo "FAIL: the manual page has no $section" >&2; fail=1; }
 done
 
-# Errors fail the check; warnings and notes are printed for the reader.
+# Errors and warnings fail the check; notes (the hardening ones among them) are printed for
+# the reader.
 lint_rc=0
-lint_out=$(lintian --fail-on error --tag-display-limit 0 "$deb" 2>&1) || lint_rc=$?
+lint_out=$(lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" 2>&1) || lint_rc=$?
 grep -v "running with root privileges" <<<"$lint_out" || true
-[ $lint_rc -eq 0 ] || { echo "FAIL: lintian reports errors" >&2; fail=1; }
+[ $lint_rc -eq 0 ] || { echo "FAIL: lintian reports errors or warnings" >&2; fail=1; }
+# The programs are built with Debian's hardening flags (relro and bindnow among them): lintian
+# reports their absence as notes only.
+if grep -qE "hardening-no-(bindnow|relro)" <<<"$lint_out"; then
+  echo "FAIL: the programs lack hardening (built with TAVO_HARDENING off?)" >&2
+  fail=1
+fi
 
 [ $fail -eq 0 ] && echo "package checks passed: $deb"
 exit $fail

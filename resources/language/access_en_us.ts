@@ -25,6 +25,44 @@ sudo install -m 644 %1 /etc/udev/rules.d/
 sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger
 Then plug the amplifier in again.</translation>
     </message>
+    <message>
+        <source>This user may not open the amplifier.
+This program runs in a container: the host's udev decides.
+Install the udev rule on the host (%1),
+and pass the amplifier's /dev/hidraw device into the container
+for this user (for example with --device /dev/hidrawN).</source>
+        <translation>This user may not open the amplifier.
+This program runs in a container: the host's udev decides.
+Install the udev rule on the host (%1),
+and pass the amplifier's /dev/hidraw device into the container
+for this user (for example with --device /dev/hidrawN).</translation>
+    </message>
+    <message>
+        <source>This user may not open the amplifier.
+Logged in remotely (SSH), this user has no seat: the udev rule (%1)
+gives the amplifier to the user at the seat and to the group %2.
+Join that group, then log in again:
+sudo adduser $USER %2</source>
+        <translation>This user may not open the amplifier.
+Logged in remotely (SSH), this user has no seat: the udev rule (%1)
+gives the amplifier to the user at the seat and to the group %2.
+Join that group, then log in again:
+sudo adduser $USER %2</translation>
+    </message>
+    <message>
+        <source>This user may not open the amplifier.
+Install the tavo package, or the udev rule by hand:
+sudo install -m 644 %1 /etc/udev/rules.d/
+sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger
+Logged in remotely (SSH), join the group %2, then log in again:
+sudo adduser $USER %2</source>
+        <translation>This user may not open the amplifier.
+Install the tavo package, or the udev rule by hand:
+sudo install -m 644 %1 /etc/udev/rules.d/
+sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger
+Logged in remotely (SSH), join the group %2, then log in again:
+sudo adduser $USER %2</translation>
+    </message>
 </context>
 <context>
     <name>StartPanel</name>

@@ -25,6 +25,44 @@ sudo install -m 644 %1 /etc/udev/rules.d/
 sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger
 然后重新插入功放。</translation>
     </message>
+    <message>
+        <source>This user may not open the amplifier.
+This program runs in a container: the host's udev decides.
+Install the udev rule on the host (%1),
+and pass the amplifier's /dev/hidraw device into the container
+for this user (for example with --device /dev/hidrawN).</source>
+        <translation>当前用户无权打开功放。
+本程序运行在容器中：权限由宿主机的 udev 决定。
+请在宿主机上安装 udev 规则（%1），
+并把功放的 /dev/hidraw 设备传入容器、
+交给当前用户（例如 --device /dev/hidrawN）。</translation>
+    </message>
+    <message>
+        <source>This user may not open the amplifier.
+Logged in remotely (SSH), this user has no seat: the udev rule (%1)
+gives the amplifier to the user at the seat and to the group %2.
+Join that group, then log in again:
+sudo adduser $USER %2</source>
+        <translation>当前用户无权打开功放。
+远程登录（SSH）的用户没有座席：udev 规则（%1）
+只把功放交给座席上的用户和 %2 组。
+请加入该组，然后重新登录：
+sudo adduser $USER %2</translation>
+    </message>
+    <message>
+        <source>This user may not open the amplifier.
+Install the tavo package, or the udev rule by hand:
+sudo install -m 644 %1 /etc/udev/rules.d/
+sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger
+Logged in remotely (SSH), join the group %2, then log in again:
+sudo adduser $USER %2</source>
+        <translation>当前用户无权打开功放。
+请安装 tavo 软件包，或手动安装 udev 规则：
+sudo install -m 644 %1 /etc/udev/rules.d/
+sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger
+远程登录（SSH）时，请加入 %2 组，然后重新登录：
+sudo adduser $USER %2</translation>
+    </message>
 </context>
 <context>
     <name>StartPanel</name>

@@ -376,3 +376,54 @@ TEST(AccessHelp, FitsHowTheToolWasInstalled)
     EXPECT_TRUE(zhSource.contains("sudo install -m 644 " + source + " /etc/udev/rules.d/\n"));
     EXPECT_TRUE(zhSource.contains(QStringLiteral("然后重新插入功放。")));
 }
+
+// Over SSH there is no seat, so plugging in again cannot help: the remedy is the rule's group.
+// In a container the host's udev decides, so the rule goes on the host and the device is
+// passed in. The situation comes from the environment and the container managers' markers.
+TEST(AccessHelp, FitsWhereTheUserSits)
+{
+    using S = AccessHelp::Situation;
+    const struct {
+        const char* name;
+        QStringList environment;
+        bool marker;
+        S expected;
+    } cases[] = {
+        {"desktop session", {"HOME=/home/a", "XDG_SEAT=seat0"}, false, S::LocalSeat},
+        {"ssh", {"HOME=/home/a", "SSH_CONNECTION=10.0.0.2 5000 10.0.0.1 22"}, false, S::Remote},
+        {"ssh tty only", {"SSH_TTY=/dev/pts/1"}, false, S::Remote},
+        {"empty ssh variable", {"SSH_CLIENT="}, false, S::LocalSeat},
+        {"podman variable", {"container=podman", "SSH_TTY=/dev/pts/1"}, false, S::Container},
+        {"docker marker", {"HOME=/root"}, true, S::Container},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AccessHelp::situationOf(c.environment, c.marker), c.expected);
+    }
+
+    const QString rule = "/usr/lib/udev/rules.d/70-tavo.rules";
+    const QString remote = AccessHelp::text(rule, QString(), S::Remote);
+    EXPECT_FALSE(remote.contains("Plug the amplifier in again")) << remote.toStdString();
+    EXPECT_TRUE(remote.contains("(" + rule + ")"));
+    EXPECT_TRUE(remote.contains("sudo adduser $USER plugdev")) << remote.toStdString();
+    const QString remoteNoRule = AccessHelp::text(QString(), "/src/packaging/linux/70-tavo.rules", S::Remote);
+    EXPECT_TRUE(remoteNoRule.contains("sudo install -m 644 /src/packaging/linux/70-tavo.rules /etc/udev/rules.d/\n"));
+    EXPECT_TRUE(remoteNoRule.contains("sudo adduser $USER plugdev"));
+    const QString container = AccessHelp::text(rule, QString(), S::Container);
+    EXPECT_TRUE(container.contains("on the host")) << container.toStdString();
+    EXPECT_TRUE(container.contains("--device /dev/hidraw"));
+    EXPECT_FALSE(container.contains("Plug the amplifier in again"));
+
+    // The rule shipped gives the amplifier to that group besides the seat's user.
+    QFile shipped(AccessHelp::sourceRule());
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QString rules = QString::fromUtf8(shipped.readAll());
+    EXPECT_TRUE(rules.contains("TAG+=\"uaccess\""));
+    EXPECT_TRUE(rules.contains("GROUP=\"" + AccessHelp::ruleGroup() + "\""));
+
+    ASSERT_TRUE(Translation::install(1));
+    const QString zh = AccessHelp::text(rule, QString(), S::Remote);
+    Translation::install(-1);
+    EXPECT_TRUE(zh.startsWith(QStringLiteral("当前用户无权打开功放。")));
+    EXPECT_TRUE(zh.contains("sudo adduser $USER plugdev"));
+}
