@@ -3,7 +3,7 @@
 // in English and Chinese, on both families, with the program's style sheets. A text fits
 // when its advance in the widget's font plus what frames, paddings and margins take is no
 // more than the widget's width as laid out.
-#include "common/uifixture.h"
+#include "styledfixture.h"
 
 #include "app/sysmanager.h"
 #include "app/translation.h"
@@ -86,20 +86,8 @@ QStringList cutLabels(const QWidget* root, const QString& tag)
     return out;
 }
 
-class TextFit : public UiTest
+class TextFit : public StyledUiTest
 {
-protected:
-    void SetUp() override
-    {
-        UiTest::SetUp();
-        qApp->setStyleSheet(SysManager::loadStyleSheets());
-    }
-    void TearDown() override
-    {
-        Translation::install(-1);
-        qApp->setStyleSheet(QString());
-        UiTest::TearDown();
-    }
 };
 
 TEST_F(TextFit, EveryPageShowsItsLongestValuesAndLabelsWhole)

@@ -47,8 +47,9 @@ EQWaveControler::EQWaveControler(QWidget* parent)
     grid->addWidget(m_pGEQBtn, 1, 8);
     grid->addWidget(m_pBypassBtn, 0, 9);
     grid->addWidget(m_pResetBtn, 1, 9);
+    // Column 8 holds the mode buttons, which stay hidden: it takes no room.
     for (int col = 0; col < 10; ++col)
-        grid->setColumnStretch(col, col < 9 ? 2 : 3);
+        grid->setColumnStretch(col, col < 8 ? 2 : col == 8 ? 0 : 3);
 
     m_pTypeGroup = new QButtonGroup(this);
     m_pTypeGroup->addButton(m_pPEQBtn, int(EqMode::PEQ));
@@ -85,6 +86,7 @@ void EQWaveControler::retranslate()
     m_pGEQBtn->setText(tr("GEQ"));
     m_pBypassBtn->setText(tr("Bypass"));
     m_pResetBtn->setText(tr("Reset"));
+    keepTextsWhole();
 }
 
 void EQWaveControler::changeEvent(QEvent* event)
@@ -105,6 +107,16 @@ void EQWaveControler::resizeContents()
     for (QPushButton* b : {m_pPEQBtn, m_pGEQBtn, m_pBypassBtn, m_pResetBtn}) {
         b->setFont(font);
         b->setMinimumHeight(h);
+    }
+    keepTextsWhole();
+}
+
+void EQWaveControler::keepTextsWhole()
+{
+    // The buttons follow the column stretches, but never below what their text needs.
+    for (QPushButton* b : {m_pBypassBtn, m_pResetBtn}) {
+        b->setMinimumWidth(0);
+        b->setMinimumWidth(b->sizeHint().width());
     }
 }
 

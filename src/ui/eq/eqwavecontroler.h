@@ -39,6 +39,7 @@ protected:
 
 private:
     void retranslate();
+    void keepTextsWhole();
 
     DataManager* m_dm;
     QList<QPushButton*> m_bypassBtns;

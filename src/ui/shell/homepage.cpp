@@ -17,6 +17,7 @@
 #include "ui/scenes/readwriteoptionbox.h"
 #include "ui/eq/waveswitchbox.h"
 #include "widgets/appmetrics.h"
+#include "widgets/scrollhint.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -121,6 +122,12 @@ HomePage::HomePage(QWidget* parent)
     m_delayPage = new DelayGroupPage(this);
     m_delayPage->hide();
     m_micPanel = new MicMainPanel(this);
+    m_overlayCover = new QFrame(this);
+    m_overlayCover->setObjectName(QStringLiteral("OverlayCover"));
+    m_overlayCover->hide();
+    for (QWidget* page : {static_cast<QWidget*>(m_inputPage), static_cast<QWidget*>(m_delayPage),
+                          static_cast<QWidget*>(m_micPanel)})
+        page->installEventFilter(this);
 
     connect(m_scrollBar, &QScrollBar::valueChanged, this, &HomePage::horizontalScrollBarChanged);
     connect(m_waveSwitcher, &WaveSwitchBox::stateChanged, this, &HomePage::doWaveSwitchChanged);
@@ -293,11 +300,71 @@ void HomePage::locateInputCfgPage()
     updateScrollBar();
 }
 
+bool HomePage::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (watched == m_inputPage || watched == m_delayPage || watched == m_micPanel)
+            updateOverlayCover();
+        break;
+    default:
+        break;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void HomePage::updateOverlayCover()
+{
+    QList<QWidget*> pages;
+    for (QWidget* page : {static_cast<QWidget*>(m_inputPage), static_cast<QWidget*>(m_delayPage),
+                          static_cast<QWidget*>(m_micPanel)})
+        if (page->isVisibleTo(this))
+            pages << page;
+    // Grows until no cell is cut by the pages and the cover together.
+    QRect cover;
+    for (bool grown = !pages.isEmpty(); grown;) {
+        grown = false;
+        for (QFrame* cell : std::as_const(m_cells)) {
+            if (!cell->isVisibleTo(this))
+                continue;
+            const QRect g = cell->geometry();
+            if (cover.contains(g))
+                continue;
+            bool cut = cover.intersects(g);
+            for (QWidget* page : std::as_const(pages))
+                cut = cut || (page->geometry().intersects(g) && !page->geometry().contains(g));
+            if (cut) {
+                cover |= g;
+                grown = true;
+            }
+        }
+    }
+    if (cover.isEmpty()) {
+        m_overlayCover->hide();
+        return;
+    }
+    m_overlayCover->setGeometry(cover);
+    m_overlayCover->show();
+    m_overlayCover->raise();
+    for (QWidget* page : std::as_const(pages))
+        page->raise();
+}
+
 void HomePage::followColumns(QScrollArea* area)
 {
     m_columnAreas.append(area);
     connect(area->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &HomePage::updateScrollBar);
     updateScrollBar();
+    // Arrows at the area's ends say that more columns lie beyond them; a click moves every
+    // area a page that way, as the shared bar does.
+    for (ScrollHint::Side side : {ScrollHint::Side::Left, ScrollHint::Side::Right}) {
+        auto* hint = new ScrollHint(area, side);
+        connect(hint, &ScrollHint::stepRequested, this,
+                [this](int direction) { m_scrollBar->setValue(m_scrollBar->value() + direction * m_scrollBar->pageStep()); });
+    }
 }
 
 // More than twelve outputs never fit; fewer may not either, when the boxes are wide (long

@@ -44,6 +44,8 @@ public:
     InputCfgPage* inputCfgPage() const { return m_inputPage; }
     DelayGroupPage* delayGroupPage() const { return m_delayPage; }
     MicMainPanel* micMainPanel() const { return m_micPanel; }
+    // What lies under the shown overlay page beside it (hidden when nothing needs covering).
+    QFrame* overlayCover() const { return m_overlayCover; }
     QScrollBar* horizontalScrollBar() const { return m_scrollBar; }
     eqwin* eqView() const { return m_eqView; }
     MeasurementBar* measurementBar() const { return m_measurementBar; }
@@ -69,6 +71,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QFrame* addBox(const QString& objectName, QGridLayout* grid, int row, int col, int rowSpan,
@@ -78,11 +81,15 @@ private:
                   int rowSpan, int colSpan);
     void retranslate();
     void updateScrollBar();
+    // Covers, under the shown overlay page, every cell the page covers only in part, so no
+    // cut piece of the home page shows beside the page.
+    void updateOverlayCover();
 
     QMap<QString, QFrame*> m_cells;
     QList<QScrollArea*> m_columnAreas;
     QScrollBar* m_scrollBar = nullptr;
     InputCfgPage* m_inputPage = nullptr;
+    QFrame* m_overlayCover = nullptr;
     DelayGroupPage* m_delayPage = nullptr;
     eqwin* m_eqView = nullptr;
     MeasurementBar* m_measurementBar = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/shell/titlebar.h"
 
+#include <algorithm>
+
 #include "core/configmanger.h"
 #include "core/flowguard.h"
 #include "device/devmanager.h"
@@ -166,6 +168,7 @@ void TitleBar::retranslate()
     m_priorityLabel->setText(tr("Priority"));
     updateConnectState();
     updatePriortyText();
+    fitWidths();
 }
 
 void TitleBar::changeEvent(QEvent* event)
@@ -192,15 +195,25 @@ void TitleBar::resizeContents()
         w->setFont(font);
 
     m_deviceState->setMinimumSize(AppMetrics::sx(170), AppMetrics::sy(34));
-    const QList<QWidget*> wide = {m_file, m_edit, m_help, m_home, m_input, m_rta, m_delay, m_mic,
-                                  m_priorityLabel, m_priorityCombo};
-    for (QWidget* w : wide)
-        w->setMinimumWidth(AppMetrics::sx(70));
     m_abSwitch->setMinimumWidth(AppMetrics::sx(44));
     m_priorityCombo->setMinimumHeight(AppMetrics::sy(24));
+    fitWidths();
     m_subMixPanel->resizeContents();
     // The stretches around them give way first: the sub mix's label and boxes stay whole.
     m_subMixPanel->setMinimumWidth(m_subMixPanel->sizeHint().width());
+}
+
+void TitleBar::fitWidths()
+{
+    // 70 design pixels each; in a smaller window, where these would not all fit, no more
+    // than the text needs, so the row never squeezes a neighbour over another.
+    const QList<QWidget*> wide = {m_file, m_edit, m_help, m_home, m_input, m_rta, m_delay, m_mic,
+                                  m_priorityLabel, m_priorityCombo};
+    for (QWidget* w : wide) {
+        w->setMinimumWidth(0);
+        const int needs = w->sizeHint().width();
+        w->setMinimumWidth(AppMetrics::ratioX() >= 1.0 ? AppMetrics::sx(70) : std::min(AppMetrics::sx(70), needs));
+    }
 }
 
 void TitleBar::doFileBtnClicked()

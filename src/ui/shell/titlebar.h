@@ -84,6 +84,7 @@ protected:
 
 private:
     void retranslate();
+    void fitWidths();
     void switchLanguage(int lang);
     static int remoteMsOf(const QString& text);
 
