@@ -17,6 +17,7 @@ RUN=(
 TEST=(
   libgtest-dev libgmock-dev
   xvfb xauth x11-apps xdotool imagemagick openbox
+  groff-base zsh fish
 )
 FULL=(
   libbenchmark-dev

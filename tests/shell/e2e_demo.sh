@@ -20,7 +20,7 @@ rm -f "$shot"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -m 700 "$scratch/run"
-export HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/run"
+export HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/run" XDG_STATE_HOME="$scratch/state"
 unset QT_QPA_PLATFORM
 
 timeout 120 "$tavo" "${demo[@]}" --screenshot "$shot" 2> "$out/stderr-$name.txt"
