@@ -27,7 +27,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QTextStream>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <optional>
@@ -470,18 +470,19 @@ int cmdEq(Run& r)
     DataManager* dm = r.session->dataManager();
     dm->selectChannel(out);
     dm->setEQChannels({dm->channel(out)});
-    // Standard input and output go through a file of their own: the filter flows read
-    // and write files.
     const bool stdio = a[2] == QLatin1String("-");
-    QTemporaryFile temp;
-    if (stdio && !temp.open())
-        return r.refused(QStringLiteral("no temporary file could be made"));
-    const QString file = stdio ? temp.fileName() : a[2];
-    if (a[0] == QLatin1String("export")) {
+    // Standard input and output go through a file of their own (the filter flows read and
+    // write files), named so that the flows' notices say where the filters went.
+    const bool exporting = a[0] == QLatin1String("export");
+    QTemporaryDir temp;
+    if (stdio && !temp.isValid())
+        return r.refused(QStringLiteral("no temporary folder could be made"));
+    const QString file = stdio ? temp.filePath(exporting ? QStringLiteral("standard output") : QStringLiteral("standard input"))
+                               : a[2];
+    if (exporting) {
         if (!EQFilterFlows::exportFiltersTo(file))
             return ExitRefused;
         if (stdio) {
-            // Read by name: the flow replaces the file rather than writing into it.
             const auto bytes = r.readArg(file, kMaxTextInput);
             if (!bytes)
                 return r.refused(QStringLiteral("the exported filters could not be read back"));
@@ -493,8 +494,9 @@ int cmdEq(Run& r)
         const auto bytes = r.readArg(a[2], kMaxTextInput);
         if (!bytes)
             return r.usage(QStringLiteral("standard input could not be read"));
-        temp.write(*bytes);
-        temp.flush();
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(*bytes) != bytes->size())
+            return r.refused(QStringLiteral("no temporary file could be made"));
     }
     if (!EQFilterFlows::importFiltersFrom(file))
         return ExitRefused;
