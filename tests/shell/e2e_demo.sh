@@ -36,7 +36,7 @@ if ! grep -q "tavo: main window shown, screenshot .*: written" "$out/stderr-$nam
 fi
 # The 8x12 amplifier: its model and version, its 12 outputs and 8 inputs, controls usable.
 if [ "$family" = 8x12 ] &&
-   ! grep -q "tavo: loaded DSP Version: ESKO-1 DSP V24.1.4, 12 outputs, 8 inputs, controls enabled" \
+   ! grep -q "tavo: loaded DSP Version: ESKO-1 DSP V1.2.0, 12 outputs, 8 inputs, controls enabled" \
         "$out/stderr-$name.txt"; then
     echo "FAIL: the 8x12 amplifier was not loaded as expected" >&2
     exit 1
