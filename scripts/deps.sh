@@ -18,6 +18,7 @@ RUN=(
 TEST=(
   libgtest-dev libgmock-dev
   xvfb xauth x11-apps xdotool imagemagick openbox
+  groff-base zsh fish
 )
 # cpack's library scan for the package's dependencies runs file(1).
 PACKAGE=(

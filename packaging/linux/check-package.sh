@@ -12,6 +12,8 @@ for f in /usr/bin/tavo \
          /usr/bin/tavoctl \
          /usr/share/man/man1/tavoctl.1.gz \
          /usr/share/bash-completion/completions/tavoctl \
+         /usr/share/zsh/vendor-completions/_tavoctl \
+         /usr/share/fish/vendor_completions.d/tavoctl.fish \
          /usr/share/applications/$app_id.desktop \
          /usr/share/metainfo/$app_id.metainfo.xml \
          /usr/share/icons/hicolor/scalable/apps/tavo.svg \

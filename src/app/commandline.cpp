@@ -38,6 +38,10 @@ struct Parser
         QStringLiteral("With --demo: the stand-in's product code, one of the family's models "
                        "(hexadecimal, e.g. 0x4600A101)."),
         QStringLiteral("code")};
+    QCommandLineOption demoReset{
+        QStringLiteral("demo-reset"),
+        QStringLiteral("With --demo: start the stand-in amplifier fresh. It keeps its state between runs "
+                       "(one per family, shared with tavoctl --demo).")};
     QCommandLineOption screenshot{
         QStringLiteral("screenshot"),
         QStringLiteral("Write a picture of the main window to <file> (PNG) shortly after the "
@@ -62,7 +66,7 @@ struct Parser
         p.setApplicationDescription(
             QStringLiteral("tavo tunes a car-audio DSP amplifier over USB HID, live."));
         p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        p.addOptions({help, version, demo, demoPid, demoCode, screenshot, page, verbose, log});
+        p.addOptions({help, version, demo, demoPid, demoCode, demoReset, screenshot, page, verbose, log});
         p.addPositionalArgument(QStringLiteral("family"),
                                 QStringLiteral("With --demo: 16x16 or 8x12."),
                                 QStringLiteral("[16x16|8x12]"));
@@ -173,7 +177,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
         if (!positional.isEmpty())
             return fail(QStringLiteral("Unexpected argument '%1' (a family follows --demo).")
                             .arg(positional.first()));
-        for (const QCommandLineOption* o : {&parser.demoPid, &parser.demoCode})
+        for (const QCommandLineOption* o : {&parser.demoPid, &parser.demoCode, &parser.demoReset})
             if (parser.p.isSet(*o))
                 return fail(QStringLiteral("--%1 needs --demo.").arg(o->names().first()));
     }
@@ -254,6 +258,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     cl.demo.family = family == DemoFamily::None ? DemoFamily::I16O16 : family;
     cl.demo.productId = static_cast<unsigned short>(pid);
     cl.demo.productCode = code;
+    cl.demo.reset = parser.p.isSet(parser.demoReset);
     return cl;
 }
 

@@ -11,6 +11,8 @@
 //   --demo [16x16|8x12]        the built-in stand-in amplifier of that family (also --demo=8x12)
 //   --demo-pid <id>            with --demo: its USB product ID (0x0101 or 0x0102 for 8x12)
 //   --demo-code <code>         with --demo: its product code (a model of the family)
+//   --demo-reset               with --demo: start the stand-in amplifier fresh (it is kept
+//                              between runs)
 //   --screenshot <file.png>    write a picture of the main window after the first parameter
 //                              load and quit (automated checks)
 //   --page <name>              the page shown after the first parameter load: home, input,

@@ -13,4 +13,5 @@ struct DemoOptions
     DemoFamily family = DemoFamily::None;
     unsigned short productId = 0;
     quint32 productCode = 0;
+    bool reset = false;   // start the demo amplifier fresh instead of as the last run left it
 };

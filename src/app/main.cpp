@@ -5,6 +5,7 @@
 #include "app/startpage.h"
 #include "app/sysmanager.h"
 #include "core/logging.h"
+#include "ui/shell/aboutdialog.h"
 #include "ui/shell/mainwindow.h"
 
 #include <QStringList>
@@ -58,7 +59,8 @@ int main(int argc, char** argv)
         return 1;
     }
     QString logError;
-    if (!Logging::start(cl.verbose, cl.logFile, &logError)) {
+    if (!Logging::start(cl.verbose, cl.logFile, &logError,
+                        Logging::headerLine(QStringLiteral("tavo"), AboutDialog::toolVersion(), AboutDialog::buildTime()))) {
         std::fprintf(stderr, "tavo: %s\n", qPrintable(logError));
         return 1;
     }

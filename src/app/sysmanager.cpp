@@ -12,6 +12,7 @@
 #include "scenes/sceneflows.h"
 #include "standin/standinamp.h"
 #include "standin/standinbackend.h"
+#include "standin/standindemo.h"
 #include "ui/shell/mainpanel.h"
 #include "ui/shell/mainwindow.h"
 #include "ui/shell/newkeycontrol.h"
@@ -47,24 +48,27 @@ DemoBus* demoBus()
     return &bus;
 }
 
-// Puts a stand-in amplifier of the family on the bus and makes it the transport, so the
-// watcher announces it and the device objects find it as they would a real one.
+// Puts the user's demo amplifier of the family on the bus, as the last run (of tavo or
+// tavoctl) left it, and makes it the transport, so the watcher announces it and the device
+// objects find it as they would a real one. It is kept again when the program quits.
 void installDemoAmplifier(const DemoOptions& demo)
 {
     DemoBus* bus = demoBus();
     if (bus->amp)
         return;
-    StandinConfig config = StandinConfig::for16x16();
-    if (demo.family == DemoFamily::I8O12) {
-        const unsigned short pid = demo.productId ? demo.productId : 0x0101;
-        config = demo.productCode ? StandinConfig::for8x12(pid, demo.productCode) : StandinConfig::for8x12(pid);
-    } else if (demo.productCode) {
-        config.productCode = demo.productCode;
-        config.modelString = StandinConfig::modelFor(demo.productCode);
-    }
-    bus->amp = std::make_unique<StandinAmp>(config);
+    const QString family = demo.family == DemoFamily::I8O12 ? QStringLiteral("8x12") : QStringLiteral("16x16");
+    const QString path = StandinDemo::statePath(family);
+    if (demo.reset && !StandinDemo::reset(family))
+        qCWarning(lcApp) << "the demo amplifier's state" << path << "could not be removed";
+    bus->amp = std::make_unique<StandinAmp>(StandinDemo::config(family, demo.productId, demo.productCode));
+    StandinDemo::load(*bus->amp, path);
     bus->backend.addAmp(bus->amp.get());
     HidBackend::install(&bus->backend);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [bus, path] {
+        // Kept only when this run had the amplifier (another program may hold it).
+        if (bus->amp->totalRequests() > 0 && !StandinDemo::save(*bus->amp, path))
+            qCWarning(lcApp) << "the demo amplifier could not be kept in" << path;
+    });
 }
 } // namespace
 

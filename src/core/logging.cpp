@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSysInfo>
 #include <cstdio>
 #include <memory>
 
@@ -75,7 +76,7 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
 
 } // namespace
 
-bool Logging::start(bool verbose, const QString& logFile, QString* error)
+bool Logging::start(bool verbose, const QString& logFile, QString* error, const QString& header)
 {
     Sink& s = sink();
     {
@@ -101,7 +102,16 @@ bool Logging::start(bool verbose, const QString& logFile, QString* error)
         s.previous = qInstallMessageHandler(handler);
         s.installed = true;
     }
+    if (everything && !header.isEmpty())
+        qCInfo(lcApp).noquote() << header;
     return true;
+}
+
+QString Logging::headerLine(const QString& program, const QString& version, const QString& build)
+{
+    return QStringLiteral("%1 %2, built %3, Qt %4 (built with %5), %6 %7")
+        .arg(program, version, build, QString::fromLatin1(qVersion()), QStringLiteral(QT_VERSION_STR),
+             QSysInfo::prettyProductName(), QSysInfo::currentCpuArchitecture());
 }
 
 void Logging::stop()

@@ -23,7 +23,11 @@ namespace Logging {
 //   local time to the millisecond, its level and its category; stderr as above.
 // Returns false, with *error set, when the log file cannot be opened for writing; nothing
 // is changed then.
-bool start(bool verbose, const QString& logFile, QString* error);
+// header: the first line of what is traced ("tavoctl 3.0.13, built ..., Qt 6.4.2, Debian ..."),
+// written when anything beyond warnings is (see headerLine()).
+bool start(bool verbose, const QString& logFile, QString* error, const QString& header = QString());
+// The line that opens every log: program, version, build, the Qt it runs on and the system.
+QString headerLine(const QString& program, const QString& version, const QString& build);
 // Closes the log file and puts Qt's own message output back.
 void stop();
 

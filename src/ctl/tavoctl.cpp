@@ -1,9 +1,12 @@
 #include "ctl/tavoctl.h"
 
+#include "core/logging.h"
 #include "core/userprompt.h"
 #include "ctl/consoleprompt.h"
+#include "ctl/ctlcommands.h"
 #include "ctl/ctlsession.h"
 #include "ctl/parampath.h"
+#include "ctl/signalshield.h"
 #include "ctl/tuningdiff.h"
 #include "device/devmanager.h"
 #include "device/imagediff.h"
@@ -12,6 +15,9 @@
 #include "scenes/eqfilterflows.h"
 #include "scenes/scenefile.h"
 
+#include <QBuffer>
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -21,7 +27,10 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QTextStream>
+#include <QTemporaryDir>
 #include <QtEndian>
+
+#include <optional>
 
 #ifndef TAVO_VERSION
 #define TAVO_VERSION "0"
@@ -33,6 +42,24 @@ constexpr const char* kManifestName = "manifest.json";
 constexpr const char* kManifestFormat = "tavo-backup";
 constexpr int kManifestVersion = 1;
 constexpr qint64 kMaxManifestSize = 1024 * 1024;
+// Text read by apply and eq import: far larger than any amplifier's parameters.
+constexpr qint64 kMaxTextInput = 4 * 1024 * 1024;
+// The version of the shape of every --json output; raised when a field changes meaning or
+// goes away (new fields keep it).
+constexpr int kJsonSchema = 1;
+
+// Up to limit bytes of a device, to its end: a pipe hands its data over in pieces.
+QByteArray readUpTo(QIODevice& d, qint64 limit)
+{
+    QByteArray all;
+    while (all.size() < limit) {
+        const QByteArray piece = d.read(qMin<qint64>(64 * 1024, limit - all.size()));
+        if (piece.isEmpty())
+            break;
+        all += piece;
+    }
+    return all;
+}
 
 // What one run shares between the command functions.
 struct Run
@@ -40,7 +67,33 @@ struct Run
     const CtlOptions& opt;
     QTextStream& out;
     ConsolePrompt& prompt;
+    QIODevice* in = nullptr;   // standard input, for the file argument "-"
+    int errFd = 2;             // the descriptor of the messages' stream
     CtlSession* session = nullptr;
+
+    // Bytes for standard output as they are (a scene file): straight to the stream's device
+    // where it has one.
+    void raw(const QByteArray& bytes)
+    {
+        out.flush();
+        if (QIODevice* d = out.device())
+            d->write(bytes);
+        else
+            out << QString::fromLatin1(bytes);
+        out.flush();
+    }
+    // The whole of a file argument, standard input for "-"; null when it cannot be read.
+    std::optional<QByteArray> readArg(const QString& path, qint64 limit)
+    {
+        QFile file(path);
+        QIODevice* d = path == QLatin1String("-") ? in : &file;
+        if (!d || (d == &file && !file.open(QIODevice::ReadOnly)))
+            return std::nullopt;
+        const QByteArray bytes = readUpTo(*d, limit + 1);
+        if (bytes.size() > limit)
+            return std::nullopt;
+        return bytes;
+    }
 
     void message(const QString& text) { prompt.showNotice(text, QString(), true); }
     int usage(const QString& text)
@@ -53,10 +106,11 @@ struct Run
         message(text);
         return ExitRefused;
     }
-    void json(const QJsonValue& v)
+    // Every JSON document is an object that names the version of its shape ("schema").
+    void json(QJsonObject o)
     {
-        const QJsonDocument doc = v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(v.toObject());
-        out << doc.toJson(QJsonDocument::Indented);
+        o[QStringLiteral("schema")] = kJsonSchema;
+        out << QJsonDocument(o).toJson(QJsonDocument::Indented);
         out.flush();
     }
 };
@@ -95,6 +149,14 @@ int connect(Run& r, int needs)
 
 // ---- list and info ------------------------------------------------------------------------
 
+// The identity fields of an amplifier; null where it was not opened (and so not read).
+constexpr const char* kIdentityFields[] = {"family", "productId", "model", "productCode", "firmware"};
+
+QJsonObject access(const char* code, const QString& text)
+{
+    return QJsonObject{{QStringLiteral("code"), QLatin1String(code)}, {QStringLiteral("text"), text}};
+}
+
 QJsonObject identity(const DSPDevice* dev)
 {
     QJsonObject o;
@@ -103,7 +165,7 @@ QJsonObject identity(const DSPDevice* dev)
     o[QStringLiteral("model")] = dev->productModelString();
     o[QStringLiteral("productCode")] = hex(dev->productCode(), 8);
     o[QStringLiteral("firmware")] = firmwareText(firmwareWord(dev));
-    o[QStringLiteral("access")] = QStringLiteral("yes");
+    o[QStringLiteral("access")] = access("ok", QStringLiteral("yes"));
     return o;
 }
 
@@ -118,21 +180,26 @@ int cmdList(Run& r)
             if (!dev->isAccessDenied() && dev->heldElsewhere().isEmpty())
                 continue;
             QJsonObject o;
+            for (const char* k : kIdentityFields)
+                o[QLatin1String(k)] = QJsonValue();
             o[QStringLiteral("family")] = familyOf(dev);
-            o[QStringLiteral("access")] = dev->isAccessDenied() ? QStringLiteral("no permission")
-                                                                : QStringLiteral("in use by %1").arg(dev->heldElsewhere());
+            o[QStringLiteral("access")] = dev->isAccessDenied()
+                ? access("no-permission", QStringLiteral("no permission"))
+                : access("in-use", QStringLiteral("in use by %1").arg(dev->heldElsewhere()));
             list << o;
         }
     }
     if (r.opt.json) {
-        r.json(list);
+        r.json(QJsonObject{{QStringLiteral("amplifiers"), list}});
     } else {
         for (const QJsonValue& v : list) {
             const QJsonObject o = v.toObject();
             QStringList cols;
-            for (const char* k : {"family", "productId", "model", "productCode", "firmware"})
-                cols << (o.contains(QLatin1String(k)) ? o.value(QLatin1String(k)).toString() : QStringLiteral("-"));
-            cols << QStringLiteral("access: ") + o.value(QStringLiteral("access")).toString();
+            for (const char* k : kIdentityFields) {
+                const QJsonValue f = o.value(QLatin1String(k));
+                cols << (f.isString() ? f.toString() : QStringLiteral("-"));
+            }
+            cols << QStringLiteral("access: ") + o.value(QStringLiteral("access")).toObject().value(QStringLiteral("text")).toString();
             r.out << cols.join(QLatin1Char('\t')) << '\n';
         }
     }
@@ -222,6 +289,32 @@ bool needsSubMix(const QList<ParamPath>& paths)
     return false;
 }
 
+// A parameter's JSON value with the precision its text shows: the numbers are taken from
+// the text (a stored 5.8f is 5.8, not 5.800000190734863).
+QJsonValue roundedJson(const DSPDevice& dev, const ParamPath& p)
+{
+    const QJsonValue v = paramJson(dev, p);
+    const QString text = paramText(dev, p);
+    if (v.isDouble())
+        return text.toDouble();
+    if (!v.isObject())
+        return v;
+    QStringList keys;
+    switch (p.kind) {
+    case ParamPath::EQBand: keys = {QStringLiteral("freq"), QStringLiteral("gain"), QStringLiteral("q")}; break;
+    case ParamPath::HighPass:
+    case ParamPath::LowPass: keys = {QStringLiteral("characteristic"), QStringLiteral("freq"), QStringLiteral("slope")}; break;
+    case ParamPath::SubMix: keys = {QStringLiteral("channel"), QStringLiteral("gain")}; break;
+    default: return v;
+    }
+    QJsonObject o = v.toObject();
+    const QStringList parts = text.split(QLatin1Char(','));
+    for (int i = 0; i < keys.size() && i < parts.size(); ++i)
+        if (o.value(keys[i]).isDouble())
+            o[keys[i]] = parts[i].toDouble();
+    return o;
+}
+
 int cmdGet(Run& r)
 {
     // The paths are checked against the family's largest counts first, so a typing
@@ -252,14 +345,68 @@ int cmdGet(Run& r)
         if (!ParamPath::parse(p.text, m->outputCount(), m->maxInputCount(), &why))
             return r.usage(why);
         if (r.opt.json)
-            o[p.text] = paramJson(dev, p);
+            o[p.text] = roundedJson(dev, p);
         else if (paths.size() == 1)
             r.out << paramText(dev, p) << '\n';
         else
             r.out << p.text << '=' << paramText(dev, p) << '\n';
     }
     if (r.opt.json)
-        r.json(o);
+        r.json(QJsonObject{{QStringLiteral("values"), o}});
+    return ExitOk;
+}
+
+// One PATH=VALUE of set or apply; where says where it came from, for the messages.
+struct Edit
+{
+    ParamPath path;
+    QString value;
+    QString where;
+};
+
+std::optional<Edit> parseEdit(const QString& text, const QString& where, QString* why)
+{
+    const int eq = text.indexOf(QLatin1Char('='));
+    if (eq <= 0) {
+        *why = QStringLiteral("%1'%2' is not PATH=VALUE").arg(where, text);
+        return std::nullopt;
+    }
+    auto p = ParamPath::parse(text.left(eq).trimmed(), DevManager::kMaxOutputs, DevManager::kMaxInputs, why);
+    if (!p) {
+        why->prepend(where);
+        return std::nullopt;
+    }
+    return Edit{*p, text.mid(eq + 1).trimmed(), where};
+}
+
+// Checks every edit against the connected amplifier, then sends those that change
+// something, as one transaction: nothing is sent when one of them is refused.
+// skipSameText: an edit whose value reads as `get` prints the current one changes nothing
+// (a dump of `get` holds values rounded to their printed precision).
+int sendEdits(Run& r, const QList<Edit>& edits, bool skipSameText)
+{
+    QList<ParamPath> paths;
+    for (const Edit& e : edits)
+        paths << e.path;
+    if (const int rc = connect(r, needsSubMix(paths) ? CtlSession::SubMix : CtlSession::Params); rc != ExitOk)
+        return rc;
+    const DevManager* m = DevManager::instance();
+    DSPDevice& dev = *r.session->device();
+    for (const Edit& e : edits) {
+        QString why;
+        if (!ParamPath::parse(e.path.text, m->outputCount(), m->maxInputCount(), &why))
+            return r.usage(e.where + why);
+        if (!setParam(dev, e.path, e.value, &why, false))
+            return r.usage(e.where + why);
+    }
+    for (const Edit& e : edits) {
+        if (skipSameText && e.value == paramText(dev, e.path))
+            continue;
+        QString why;
+        setParam(dev, e.path, e.value, &why, true);
+    }
+    if (!r.session->waitForQueue())
+        return r.refused(QStringLiteral("the amplifier did not acknowledge every change"));
     return ExitOk;
 }
 
@@ -267,42 +414,42 @@ int cmdSet(Run& r)
 {
     if (r.opt.args.isEmpty())
         return r.usage(QStringLiteral("set: give PATH=VALUE"));
-    QList<QPair<ParamPath, QString>> edits;
+    QList<Edit> edits;
     for (const QString& a : r.opt.args) {
-        const int eq = a.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            return r.usage(QStringLiteral("set: '%1' is not PATH=VALUE").arg(a));
         QString why;
-        auto p = ParamPath::parse(a.left(eq), DevManager::kMaxOutputs, DevManager::kMaxInputs, &why);
-        if (!p)
+        const auto e = parseEdit(a, QStringLiteral("set: "), &why);
+        if (!e)
             return r.usage(why);
-        edits.append({*p, a.mid(eq + 1)});
+        edits << *e;
     }
-    QList<ParamPath> paths;
-    for (const auto& e : edits)
-        paths << e.first;
-    if (const int rc = connect(r, needsSubMix(paths) ? CtlSession::SubMix : CtlSession::Params); rc != ExitOk)
-        return rc;
-    const DevManager* m = DevManager::instance();
-    DSPDevice& dev = *r.session->device();
-    // Everything is checked before anything is sent.
-    for (const auto& e : edits) {
+    return sendEdits(r, edits, false);
+}
+
+// PATH=VALUE lines, as `get` prints them; blank lines and lines starting with # are left out.
+int cmdApply(Run& r)
+{
+    if (r.opt.args.size() != 1)
+        return r.usage(QStringLiteral("apply: give FILE or -"));
+    const QString name = r.opt.args[0];
+    const auto bytes = r.readArg(name, kMaxTextInput);
+    if (!bytes)
+        return r.usage(QStringLiteral("%1 could not be read").arg(name == QLatin1String("-") ? QStringLiteral("standard input") : name));
+    const QString label = name == QLatin1String("-") ? QStringLiteral("<stdin>") : name;
+    QList<Edit> edits;
+    const QStringList lines = QString::fromUtf8(*bytes).split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
         QString why;
-        if (!ParamPath::parse(e.first.text, m->outputCount(), m->maxInputCount(), &why))
+        const auto e = parseEdit(line, QStringLiteral("%1:%2: ").arg(label).arg(i + 1), &why);
+        if (!e)
             return r.usage(why);
+        edits << *e;
     }
-    for (const auto& e : edits) {
-        QString why;
-        if (!setParam(dev, e.first, e.second, &why, false))
-            return r.usage(why);
-    }
-    for (const auto& e : edits) {
-        QString why;
-        setParam(dev, e.first, e.second, &why, true);
-    }
-    if (!r.session->waitForQueue())
-        return r.refused(QStringLiteral("the amplifier did not acknowledge every change"));
-    return ExitOk;
+    if (edits.isEmpty())
+        return r.usage(QStringLiteral("%1 holds no PATH=VALUE line").arg(label));
+    return sendEdits(r, edits, true);
 }
 
 // ---- EQ filter files ----------------------------------------------------------------------
@@ -323,9 +470,35 @@ int cmdEq(Run& r)
     DataManager* dm = r.session->dataManager();
     dm->selectChannel(out);
     dm->setEQChannels({dm->channel(out)});
-    if (a[0] == QLatin1String("export"))
-        return EQFilterFlows::exportFiltersTo(a[2]) ? ExitOk : ExitRefused;
-    if (!EQFilterFlows::importFiltersFrom(a[2]))
+    const bool stdio = a[2] == QLatin1String("-");
+    // Standard input and output go through a file of their own (the filter flows read and
+    // write files), named so that the flows' notices say where the filters went.
+    const bool exporting = a[0] == QLatin1String("export");
+    QTemporaryDir temp;
+    if (stdio && !temp.isValid())
+        return r.refused(QStringLiteral("no temporary folder could be made"));
+    const QString file = stdio ? temp.filePath(exporting ? QStringLiteral("standard output") : QStringLiteral("standard input"))
+                               : a[2];
+    if (exporting) {
+        if (!EQFilterFlows::exportFiltersTo(file))
+            return ExitRefused;
+        if (stdio) {
+            const auto bytes = r.readArg(file, kMaxTextInput);
+            if (!bytes)
+                return r.refused(QStringLiteral("the exported filters could not be read back"));
+            r.raw(*bytes);
+        }
+        return ExitOk;
+    }
+    if (stdio) {
+        const auto bytes = r.readArg(a[2], kMaxTextInput);
+        if (!bytes)
+            return r.usage(QStringLiteral("standard input could not be read"));
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(*bytes) != bytes->size())
+            return r.refused(QStringLiteral("no temporary file could be made"));
+    }
+    if (!EQFilterFlows::importFiltersFrom(file))
         return ExitRefused;
     return r.session->waitForQueue() ? ExitOk : r.refused(QStringLiteral("the amplifier did not acknowledge every band"));
 }
@@ -363,7 +536,7 @@ int cmdScene(Run& r)
     if (sub == QLatin1String("list")) {
         const QJsonArray t = sceneTable(&dev);
         if (r.opt.json) {
-            r.json(t);
+            r.json(QJsonObject{{QStringLiteral("scenes"), t}});
             return ExitOk;
         }
         for (const QJsonValue& v : t) {
@@ -403,13 +576,26 @@ int cmdScene(Run& r)
     }
     if (sub == QLatin1String("export")) {
         const int loaded = dev.loadedScene();
-        if (!writeSceneFile(a[1], family, dev.sceneImage(), m->maxInputCount(), m->outputCount(),
-                            loaded >= 0 && loaded < 10 ? loaded : 0))
+        const int filePos = loaded >= 0 && loaded < 10 ? loaded : 0;
+        if (a[1] == QLatin1String("-")) {
+            const QByteArray bytes = buildSceneFile(family, dev.sceneImage(), m->maxInputCount(), m->outputCount(), filePos);
+            if (bytes.isEmpty())
+                return r.refused(QStringLiteral("the current tuning could not be written"));
+            r.raw(bytes);
+            return ExitOk;
+        }
+        if (!writeSceneFile(a[1], family, dev.sceneImage(), m->maxInputCount(), m->outputCount(), filePos))
             return r.refused(QStringLiteral("%1 could not be written").arg(a[1]));
         return ExitOk;
     }
     // import
-    SceneFileRecord rec = readSceneFile(a[1], family);
+    SceneFileRecord rec;
+    if (a[1] == QLatin1String("-")) {
+        if (r.in)
+            rec = readSceneFile(*r.in, family);
+    } else {
+        rec = readSceneFile(a[1], family);
+    }
     if (!rec.isValid())
         return r.refused(QStringLiteral("%1 is not a %2 scene file of this amplifier family").arg(a[1], sceneFileSuffix(family)));
     if (pos < 0)
@@ -436,6 +622,60 @@ bool writeJsonFile(const QString& path, const QJsonObject& o)
     return f.commit();
 }
 
+// A folder written beside its target under a hidden name, then renamed into the target's
+// place (an existing target is moved aside first and removed once the new one is in place).
+// Removed when destroyed uncommitted.
+class StagedFolder
+{
+public:
+    explicit StagedFolder(const QString& target)
+        : m_target(target)
+        , m_path(siblingName(target, QStringLiteral("new")))
+    {
+    }
+    ~StagedFolder()
+    {
+        if (m_created && !m_committed)
+            QDir(m_path).removeRecursively();
+    }
+    StagedFolder(const StagedFolder&) = delete;
+    StagedFolder& operator=(const StagedFolder&) = delete;
+
+    QString path() const { return m_path; }
+    bool create() { return m_created = QDir().mkdir(m_path); }
+    bool commit()
+    {
+        QDir parent = QFileInfo(m_target).dir();
+        QString aside;
+        if (QFileInfo::exists(m_target)) {
+            aside = siblingName(m_target, QStringLiteral("old"));
+            if (!parent.rename(m_target, aside))
+                return false;
+        }
+        if (!parent.rename(m_path, m_target)) {
+            if (!aside.isEmpty())
+                parent.rename(aside, m_target);
+            return false;
+        }
+        m_committed = true;
+        if (!aside.isEmpty())
+            QDir(aside).removeRecursively();
+        return true;
+    }
+
+private:
+    static QString siblingName(const QString& target, const QString& what)
+    {
+        const QFileInfo t(target);
+        return t.dir().filePath(QStringLiteral(".%1.%2-%3").arg(t.fileName(), what).arg(QCoreApplication::applicationPid()));
+    }
+
+    QString m_target;
+    QString m_path;
+    bool m_created = false;
+    bool m_committed = false;
+};
+
 int cmdBackup(Run& r)
 {
     if (r.opt.args.size() != 1)
@@ -446,18 +686,29 @@ int cmdBackup(Run& r)
     DSPDevice& dev = *r.session->device();
     const SceneFamily family = r.session->family();
     const DevManager* m = DevManager::instance();
-    if (!QDir().mkpath(dir))
-        return r.refused(QStringLiteral("%1 could not be created").arg(dir));
-    if (QFileInfo::exists(QDir(dir).filePath(QLatin1String(kManifestName))) && !r.opt.yes)
+    const QFileInfo target(dir);
+    const bool replacing = QFileInfo::exists(QDir(dir).filePath(QLatin1String(kManifestName)));
+    if (replacing && !r.opt.yes)
         return r.refused(QStringLiteral("%1 already holds a backup; give --yes to replace it").arg(dir));
+    if (target.exists() && (!target.isDir() || (!replacing && !QDir(dir).isEmpty())))
+        return r.refused(QStringLiteral("%1 is not an empty folder nor a backup; give a new or empty folder").arg(dir));
+    // The backup is written into a fresh folder beside the target and put in its place only
+    // when complete: a failure part way leaves an earlier backup as it was.
+    if (!QDir().mkpath(target.absolutePath()))
+        return r.refused(QStringLiteral("%1 could not be created").arg(target.absolutePath()));
+    StagedFolder staged(target.absoluteFilePath());
+    if (!staged.create())
+        return r.refused(QStringLiteral("%1 could not be created").arg(staged.path()));
+    const QString finalDir = dir;
+    const QString dirPath = staged.path();
 
     const int inputs = m->maxInputCount();
     const int outputs = m->outputCount();
     const int def = dev.getDefaultScene();
     const int loaded = dev.loadedScene();
     const int curPos = loaded >= 0 && loaded < 10 ? loaded : 0;
-    if (!writeSceneFile(QDir(dir).filePath(currentFileName(family)), family, dev.sceneImage(), inputs, outputs, curPos))
-        return r.refused(QStringLiteral("the current tuning could not be written to %1").arg(dir));
+    if (!writeSceneFile(QDir(dirPath).filePath(currentFileName(family)), family, dev.sceneImage(), inputs, outputs, curPos))
+        return r.refused(QStringLiteral("the current tuning could not be written to %1").arg(finalDir));
 
     QJsonArray scenes;
     const QList<bool> present = dev.scenePresence();
@@ -469,7 +720,7 @@ int cmdBackup(Run& r)
         if (!dev.readScene(scene.data(), size, pos))
             return r.refused(QStringLiteral("scene %1 could not be read").arg(pos + 1));
         const QString name = wholeSceneFileName(pos, family);
-        if (!writeSceneFile(QDir(dir).filePath(name), family, scene, inputs, outputs, pos))
+        if (!writeSceneFile(QDir(dirPath).filePath(name), family, scene, inputs, outputs, pos))
             return r.refused(QStringLiteral("%1 could not be written").arg(name));
         scenes << QJsonObject{{QStringLiteral("position"), pos + 1}, {QStringLiteral("file"), name}};
     }
@@ -499,8 +750,10 @@ int cmdBackup(Run& r)
         {QStringLiteral("scenes"), scenes},
         {QStringLiteral("settings"), settings},
     };
-    if (!writeJsonFile(QDir(dir).filePath(QLatin1String(kManifestName)), manifest))
-        return r.refused(QStringLiteral("the manifest could not be written to %1").arg(dir));
+    if (!writeJsonFile(QDir(dirPath).filePath(QLatin1String(kManifestName)), manifest))
+        return r.refused(QStringLiteral("the manifest could not be written to %1").arg(finalDir));
+    if (!staged.commit())
+        return r.refused(QStringLiteral("the new backup could not be put in place of %1; the earlier one is kept").arg(finalDir));
     return ExitOk;
 }
 
@@ -685,6 +938,10 @@ int cmdRestore(Run& r)
     }
     if (changes.isEmpty())
         return ExitOk;
+    // Stopped half way, the amplifier would hold a mix of its tuning and the backup's.
+    const SignalShield shield("tavoctl: a restore is being written: Ctrl+C and termination are ignored until it has "
+                              "finished\n",
+                              r.errFd);
 
     // The current tuning: the image read at connect (the amplifier's now: tavoctl holds it)
     // moves to the backup's with the fewest live commands. Only when the two differ in bytes
@@ -745,12 +1002,18 @@ int cmdUpgrade(Run& r)
 {
     if (r.opt.args.size() != 1)
         return r.usage(QStringLiteral("upgrade: give FILE"));
+    if (r.opt.args[0] == QLatin1String("-"))
+        return r.usage(QStringLiteral("upgrade: give the firmware file itself, not -: its name is part of the check"));
     if (!QFileInfo(r.opt.args[0]).isFile())
         return r.usage(QStringLiteral("%1 is no file").arg(r.opt.args[0]));
     if (const int rc = connect(r, CtlSession::Model); rc != ExitOk)
         return rc;
     r.prompt.setFile(QFileInfo(r.opt.args[0]).absoluteFilePath());
     DSPDevice& dev = *r.session->device();
+    // Stopped half way, the amplifier would stay in its boot loader.
+    const SignalShield shield("tavoctl: a firmware upgrade is running: interrupting it could leave the amplifier in its "
+                              "boot loader, so Ctrl+C and termination are ignored until it has finished\n",
+                              r.errFd);
     const bool ok = r.opt.remote ? dev.remoteFirmwareUpgrade() : dev.firmwareUpgrde();
     r.prompt.endProgress();
     return ok ? ExitOk : ExitRefused;
@@ -758,104 +1021,243 @@ int cmdUpgrade(Run& r)
 
 } // namespace
 
+namespace {
+// Whether a command reads a file argument "-" from standard input.
+bool readsStandardInput(const CtlOptions& o)
+{
+    const QStringList& a = o.args;
+    if (o.command == QLatin1String("apply"))
+        return a.value(0) == QLatin1String("-");
+    if (o.command == QLatin1String("eq"))
+        return a.value(0) == QLatin1String("import") && a.value(2) == QLatin1String("-");
+    if (o.command == QLatin1String("scene"))
+        return a.value(0) == QLatin1String("import") && a.value(1) == QLatin1String("-");
+    return false;
+}
+} // namespace
+
 // ---- options ------------------------------------------------------------------------------
+
+namespace {
+
+// "--demo" takes its family as an optional next word, which the parser cannot express: the
+// word is joined to the option first ("--demo 8x12" and "--demo" become "--demo=8x12" and
+// "--demo=16x16").
+QStringList joinDemoFamily(const QStringList& args)
+{
+    QStringList out;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--")) {
+            out << args.mid(i);
+            break;
+        }
+        if (a == QLatin1String("--demo")) {
+            const QString next = args.value(i + 1);
+            if (next == QLatin1String("16x16") || next == QLatin1String("8x12")) {
+                out << QStringLiteral("--demo=") + next;
+                ++i;
+            } else {
+                out << QStringLiteral("--demo=16x16");
+            }
+        } else {
+            out << a;
+        }
+    }
+    return out;
+}
+
+QString optionName(const CtlOption& o) { return QStringLiteral("--") + o.longName; }
+
+} // namespace
 
 CtlOptions parseCtlOptions(const QStringList& args)
 {
     CtlOptions o;
-    QStringList rest;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--json")) o.json = true;
-        else if (a == QLatin1String("--yes") || a == QLatin1String("-y")) o.yes = true;
-        else if (a == QLatin1String("--dry-run")) o.dryRun = true;
-        else if (a == QLatin1String("--remote")) o.remote = true;
-        else if (a == QLatin1String("--help") || a == QLatin1String("-h")) o.help = true;
-        else if (a == QLatin1String("--version") || a == QLatin1String("-v")) o.version = true;
-        else if (a == QLatin1String("--demo") || a.startsWith(QLatin1String("--demo="))) {
-            QString fam = a.mid(7);
-            if (fam.isEmpty() && i + 1 < args.size() && (args[i + 1] == QLatin1String("16x16") || args[i + 1] == QLatin1String("8x12")))
-                fam = args[++i];
-            if (fam.isEmpty())
-                fam = QStringLiteral("16x16");
-            if (fam != QLatin1String("16x16") && fam != QLatin1String("8x12")) {
-                o.error = QStringLiteral("--demo takes 16x16 or 8x12, not '%1'").arg(fam);
-                return o;
-            }
-            o.demo = fam;
-        } else if (a == QLatin1String("--")) {
-            rest << args.mid(i + 1);
-            break;
-        } else if (a.startsWith(QLatin1String("--"))) {
-            o.error = QStringLiteral("unknown option %1").arg(a);
-            return o;
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    QList<QPair<const CtlOption*, QCommandLineOption>> defs;
+    for (const CtlOption& d : ctlOptionDefs()) {
+        QStringList names{d.longName};
+        if (!d.shortName.isEmpty())
+            names.prepend(d.shortName);
+        QCommandLineOption opt = d.valueName.isEmpty() ? QCommandLineOption(names, d.help)
+                                                       : QCommandLineOption(names, d.help, d.valueName);
+        parser.addOption(opt);
+        defs.append({&d, opt});
+    }
+    if (!parser.parse(QStringList{QStringLiteral("tavoctl")} + joinDemoFamily(args))) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty()) {
+            const QString& n = unknown.first();
+            o.error = QStringLiteral("unknown option %1%2").arg(n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), n);
         } else {
-            rest << a;
+            o.error = parser.errorText();
+        }
+        return o;
+    }
+    auto isSet = [&](const QString& name) { return parser.isSet(name); };
+    o.json = isSet(QStringLiteral("json"));
+    o.yes = isSet(QStringLiteral("yes"));
+    o.dryRun = isSet(QStringLiteral("dry-run"));
+    o.remote = isSet(QStringLiteral("remote"));
+    o.help = isSet(QStringLiteral("help"));
+    o.version = isSet(QStringLiteral("version"));
+    o.verbose = isSet(QStringLiteral("verbose"));
+    o.logFile = parser.value(QStringLiteral("log"));
+    if (isSet(QStringLiteral("log")) && o.logFile.isEmpty()) {
+        o.error = QStringLiteral("--log needs a file name");
+        return o;
+    }
+    if (isSet(QStringLiteral("demo"))) {
+        const QString fam = parser.value(QStringLiteral("demo"));
+        if (fam != QLatin1String("16x16") && fam != QLatin1String("8x12")) {
+            o.error = QStringLiteral("--demo takes 16x16 or 8x12, not '%1'").arg(fam);
+            return o;
+        }
+        o.demo = fam;
+    }
+    o.demoReset = isSet(QStringLiteral("demo-reset"));
+    if (o.demoReset && o.demo.isEmpty()) {
+        o.error = QStringLiteral("--demo-reset belongs to --demo");
+        return o;
+    }
+    QStringList rest = parser.positionalArguments();
+    if (!rest.isEmpty() && rest.first() == QLatin1String("help")) {
+        // "help COMMAND" is "COMMAND --help".
+        rest.removeFirst();
+        o.help = true;
+        if (rest.size() > 1) {
+            o.error = QStringLiteral("help takes one command");
+            return o;
+        }
+    }
+    if (!rest.isEmpty()) {
+        o.command = rest.takeFirst();
+        o.args = rest;
+        if (!ctlCommand(o.command)) {
+            o.error = QStringLiteral("unknown command '%1'").arg(o.command);
+            const QString near = ctlSuggestion(o.command);
+            if (!near.isEmpty())
+                o.error += QStringLiteral("; did you mean '%1'?").arg(near);
+            o.command.clear();
+            return o;
         }
     }
     if (o.help || o.version)
         return o;
-    if (rest.isEmpty()) {
+    if (o.command.isEmpty()) {
         o.error = QStringLiteral("no command given");
         return o;
     }
-    o.command = rest.takeFirst();
-    o.args = rest;
-    static const QStringList commands{"list", "info", "get", "set", "eq", "scene", "backup", "restore", "upgrade"};
-    if (!commands.contains(o.command))
-        o.error = QStringLiteral("unknown command '%1'").arg(o.command);
-    else if (o.dryRun && o.command != QLatin1String("restore"))
-        o.error = QStringLiteral("--dry-run belongs to restore");
-    else if (o.remote && o.command != QLatin1String("upgrade"))
-        o.error = QStringLiteral("--remote belongs to upgrade");
-    else if (o.json && !QStringList{"list", "info", "get", "scene"}.contains(o.command))
-        o.error = QStringLiteral("--json belongs to list, info, get and scene list");
-    else if ((o.command == QLatin1String("list") || o.command == QLatin1String("info")) && !o.args.isEmpty())
+    for (const auto& d : defs) {
+        if (d.first->commands.isEmpty() || !parser.isSet(d.second))
+            continue;
+        bool belongs = d.first->commands.contains(o.command);
+        // Of scene's forms only the list prints data.
+        if (belongs && d.first->longName == QLatin1String("json") && o.command == QLatin1String("scene"))
+            belongs = o.args.value(0) == QLatin1String("list");
+        if (!belongs) {
+            o.error = d.first->misplaced.isEmpty() ? QStringLiteral("%1 does not belong to %2").arg(optionName(*d.first), o.command)
+                                                   : d.first->misplaced;
+            return o;
+        }
+    }
+    if ((o.command == QLatin1String("list") || o.command == QLatin1String("info")) && !o.args.isEmpty())
         o.error = QStringLiteral("%1 takes no arguments").arg(o.command);
     return o;
 }
 
+namespace {
+
+// Text broken into lines of at most width characters, at spaces.
+QString wrapped(const QString& text, int width)
+{
+    QString out;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+            out += line + QLatin1Char('\n');
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    return out + line;
+}
+
+QString optionLine(const CtlOption& d)
+{
+    QString names = d.shortName.isEmpty() ? QStringLiteral("    ") : QStringLiteral("-%1, ").arg(d.shortName);
+    names += optionName(d);
+    if (!d.valueName.isEmpty())
+        names += d.longName == QLatin1String("demo") ? QStringLiteral(" [%1]").arg(d.valueName)
+                                                     : QLatin1Char(' ') + d.valueName;
+    return QStringLiteral("  %1 %2\n").arg(names, -24).arg(d.help);
+}
+
+} // namespace
+
 QString ctlHelp()
 {
-    return QStringLiteral(
-        "Usage: tavoctl [options] COMMAND [ARGS]\n"
-        "The amplifier from a shell: the same amplifier, scenes and files as the tavo window.\n"
-        "\n"
-        "Commands:\n"
-        "  list                       the amplifiers present and whether this user may open them\n"
-        "  info                       identity, outputs and inputs, scene positions\n"
-        "  get [PATH...]              live parameters (all of them without PATH)\n"
-        "  set PATH=VALUE...          change parameters; returns when the amplifier has them\n"
-        "  eq export|import OUT FILE  an output's EQ as a filter text file\n"
-        "  scene list                 the scene positions\n"
-        "  scene save|load|delete|default N\n"
-        "  scene export FILE          the current tuning to a scene file\n"
-        "  scene import FILE [N]      a scene file into position N (the file's own by default), recalled\n"
-        "  backup DIR                 the current tuning and every stored scene, with manifest.json\n"
-        "  restore DIR [--dry-run]    put a backup back (--dry-run: only list what would change)\n"
-        "  upgrade FILE [--remote]    firmware of the amplifier (or of its remote unit)\n"
-        "\n"
-        "Paths (outputs, inputs, bands and scenes count from 1):\n"
-        "  outN.gain (-40..0 dB)  outN.delay (0..15 ms)  outN.mute (on|off)  outN.phase (0|180)\n"
-        "  outN.eq.B (freq,gain,q)  outN.eq.B.type (PEAK|APF2|APF1)\n"
-        "  outN.hp, outN.lp (BUTTERWOTH|BESSEL|LINKWITZ,freq,slope dB/oct 0..48)\n"
-        "  inI.outN.level (-40..0 dB)  source  submix (channel,gain 0..1)\n"
-        "  mic.on  mic.volume  mic.echo  mic.treble  mic.bass (-12..12 dB)\n"
-        "\n"
-        "Options:\n"
-        "  --demo [16x16|8x12]  use the built-in stand-in amplifier\n"
-        "  --json               JSON output for list, info, get and scene list\n"
-        "  -y, --yes            confirm what the window would ask about\n"
-        "  -h, --help           this text\n"
-        "  -v, --version        the version\n"
-        "\n"
-        "Exit status: 0 done, 1 refused or failed, 2 usage, 3 no amplifier, 4 no permission,\n"
-        "5 the amplifier is in use by another program (tavo or tavoctl).\n");
+    QString t = QStringLiteral("Usage: tavoctl [options] COMMAND [ARGS]\n"
+                               "The amplifier from a shell: the same amplifier, scenes and files as the tavo window.\n"
+                               "\nCommands:\n");
+    for (const CtlCommand& c : ctlCommands()) {
+        for (const CtlUsage& u : c.usages) {
+            const QString form = u.args.isEmpty() ? c.name : c.name + QLatin1Char(' ') + u.args;
+            t += u.summary.isEmpty() || form.size() > 26 ? QStringLiteral("  %1\n").arg(form) : QStringLiteral("  %1 ").arg(form, -26);
+            if (!u.summary.isEmpty())
+                t += (form.size() > 26 ? QStringLiteral("  %1 ").arg(QString(), -26) : QString()) + u.summary + QLatin1Char('\n');
+        }
+    }
+    t += QStringLiteral("\nPaths (outputs, inputs, bands and scenes count from 1):\n");
+    for (const QString& l : ctlPathHelp())
+        t += QStringLiteral("  ") + l + QLatin1Char('\n');
+    t += QStringLiteral("\nOptions:\n");
+    for (const CtlOption& d : ctlOptionDefs())
+        t += optionLine(d);
+    t += QStringLiteral("\n'tavoctl help COMMAND' or 'tavoctl COMMAND --help' tells more about one command.\n\n");
+    QStringList codes;
+    for (const auto& e : ctlExitCodes())
+        codes << QStringLiteral("%1 %2").arg(e.first).arg(e.second.section(QLatin1Char(':'), 0, 0));
+    t += wrapped(QStringLiteral("Exit status: ") + codes.join(QStringLiteral(", ")) + QLatin1Char('.'), 90) + QLatin1Char('\n');
+    return t;
+}
+
+QString ctlCommandHelp(const QString& name)
+{
+    const CtlCommand* c = ctlCommand(name);
+    if (!c)
+        return ctlHelp();
+    QString t;
+    for (const CtlUsage& u : c->usages)
+        t += QStringLiteral("%1 tavoctl [options] %2%3\n")
+                 .arg(t.isEmpty() ? QStringLiteral("Usage:") : QStringLiteral("      "), c->name,
+                      u.args.isEmpty() ? QString() : QLatin1Char(' ') + u.args);
+    t += QLatin1Char('\n') + wrapped(c->details, 90) + QLatin1Char('\n');
+    if (c->argKind == QLatin1String("paths") || c->argKind == QLatin1String("assignments")) {
+        t += QStringLiteral("\nPaths (outputs, inputs, bands and scenes count from 1):\n");
+        for (const QString& l : ctlPathHelp())
+            t += QStringLiteral("  ") + l + QLatin1Char('\n');
+    }
+    QString own;
+    for (const CtlOption& d : ctlOptionDefs())
+        if (d.commands.contains(c->name))
+            own += optionLine(d);
+    if (!own.isEmpty())
+        t += QStringLiteral("\nOptions of %1:\n").arg(c->name) + own;
+    t += QStringLiteral("\nThe options of every command: 'tavoctl --help'.\n");
+    return t;
 }
 
 QString ctlVersion() { return QStringLiteral("tavoctl %1\n").arg(QLatin1String(TAVO_VERSION)); }
 
-int runCtl(const CtlOptions& options, QTextStream& out, std::FILE* err, bool errIsTerminal, bool inIsTerminal)
+QString ctlLogHeader()
+{
+    return Logging::headerLine(QStringLiteral("tavoctl"), QLatin1String(TAVO_VERSION), QStringLiteral(__DATE__ " " __TIME__));
+}
+
+int runCtl(const CtlOptions& options, QTextStream& out, std::FILE* err, bool errIsTerminal, bool inIsTerminal, QIODevice* in)
 {
     ConsolePrompt prompt(err, options.yes);
     prompt.setTerminal(errIsTerminal, inIsTerminal);
@@ -863,17 +1265,26 @@ int runCtl(const CtlOptions& options, QTextStream& out, std::FILE* err, bool err
     UserPrompt::setInstance(&prompt);
     int rc = ExitUsage;
     {
-        Run r{options, out, prompt};
+        Run r{options, out, prompt, in};
+        r.errFd = fileno(err);
         if (!options.error.isEmpty()) {
             r.message(options.error);
             std::fputs("Try 'tavoctl --help'.\n", err);
         } else if (options.help) {
-            out << ctlHelp();
+            out << (options.command.isEmpty() ? ctlHelp() : ctlCommandHelp(options.command));
             rc = ExitOk;
         } else if (options.version) {
             out << ctlVersion();
             rc = ExitOk;
         } else {
+            // Standard input is read whole before the amplifier is opened: in a pipe such as
+            // "tavoctl get | tavoctl apply -" the first run holds the amplifier until it ends.
+            QBuffer input;
+            if (readsStandardInput(options) && in) {
+                input.setData(readUpTo(*in, kMaxTextInput + 1));
+                input.open(QIODevice::ReadOnly);
+                r.in = &input;
+            }
             CtlSession session(options.command == QLatin1String("upgrade"));
             r.session = &session;
             const QString& c = options.command;
@@ -881,6 +1292,7 @@ int runCtl(const CtlOptions& options, QTextStream& out, std::FILE* err, bool err
                : c == QLatin1String("info")    ? cmdInfo(r)
                : c == QLatin1String("get")     ? cmdGet(r)
                : c == QLatin1String("set")     ? cmdSet(r)
+               : c == QLatin1String("apply")   ? cmdApply(r)
                : c == QLatin1String("eq")      ? cmdEq(r)
                : c == QLatin1String("scene")   ? cmdScene(r)
                : c == QLatin1String("backup")  ? cmdBackup(r)

@@ -11,6 +11,7 @@
 #include "core/userprompt.h"
 #include "device/devicesupport_p.h"
 #include "device/devmanager.h"
+#include "device/openreason.h"
 #include "usb/datatransfer.h"
 #include "usb/hidopener.h"
 #include "usb/hidwatcher.h"
@@ -455,7 +456,7 @@ void DSPDevice::doOpenFinished(bool opened, HidOpenError why)
 {
     HidDevicePtr dev = std::exchange(m_opening, HidDevicePtr());
     if (!opened || !dev) {
-        qCDebug(lcDevice, "%s: not opened (reason %d)", metaObject()->className(), int(why));
+        qCDebug(lcDevice, "%s: not opened (%s)", metaObject()->className(), openFailureText(why));
         if (m_lock && !m_upgrading)
             m_lock->unlock();
         setAccessDenied(why == HidOpenError::NoPermission);

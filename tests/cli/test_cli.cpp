@@ -90,6 +90,10 @@ TEST(CommandLine, DemoFamilyProductIdAndCode)
     EXPECT_EQ(shot.screenshot, QStringLiteral("/tmp/a b.png"));
     EXPECT_EQ(parse({}).screenshot, QString());
 
+    EXPECT_TRUE(parse({"--demo", "8x12", "--demo-reset"}).demo.reset);
+    EXPECT_FALSE(parse({"--demo"}).demo.reset);
+    EXPECT_EQ(parse({"--demo-reset"}).action, CommandLine::Error);
+
     const CommandLine traced = parse({"--verbose", "--log", "/tmp/t.log"});
     EXPECT_EQ(traced.action, CommandLine::Run);
     EXPECT_TRUE(traced.verbose);

@@ -141,6 +141,11 @@ TEST(LoggingProgram, ALogOfADemoRunHoldsEveryPacketInAndOut)
     EXPECT_FALSE(err.contains(" 00 ")) << qPrintable(err);
 
     const QStringList lines = readLines(log);
+    // The first line names the program, its version and build, Qt and the system.
+    ASSERT_FALSE(lines.isEmpty());
+    const QRegularExpression header(QStringLiteral(R"( info tavo\.app: tavo V?%1, built .+, Qt 6\.\S+ \(built with 6\.\S+\), .+)")
+                                        .arg(QRegularExpression::escape(QStringLiteral(TAVO_PROJECT_VERSION))));
+    EXPECT_TRUE(header.match(lines.first()).hasMatch()) << qPrintable(lines.first());
     const QRegularExpression out(QStringLiteral(R"( debug tavo\.usb\.packet: out( [0-9a-f]{2}){64,65}$)"));
     const QRegularExpression in(QStringLiteral(R"( debug tavo\.usb\.packet: in ( [0-9a-f]{2}){64,65}$)"));
     int outs = 0;

@@ -9,8 +9,10 @@
 #include "standin/standinbackend.h"
 #include "usb/hidbackend.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -26,6 +28,8 @@ struct CtlRun
     QString err;
 
     QJsonDocument json() const { return QJsonDocument::fromJson(out.toUtf8()); }
+    // The parameters of a `--json get`.
+    QJsonObject values() const { return json().object().value(QStringLiteral("values")).toObject(); }
 };
 
 // A stand-in amplifier on the bus (16x16 unless a test plugs another), a private lock
@@ -56,14 +60,17 @@ protected:
         backend.addAmp(amp.get());
     }
 
-    // errTty: whether stderr counts as a terminal (the progress bar).
-    CtlRun run(const QStringList& args, bool errTty = false)
+    // errTty: whether stderr counts as a terminal (the progress bar); input: standard input.
+    CtlRun run(const QStringList& args, bool errTty = false, const QByteArray& input = QByteArray())
     {
         CtlRun r;
+        QBuffer in;
+        in.setData(input);
+        in.open(QIODevice::ReadOnly);
         std::FILE* err = std::tmpfile();
         QString out;
         QTextStream stream(&out);
-        r.rc = runCtl(parseCtlOptions(args), stream, err, errTty, false);
+        r.rc = runCtl(parseCtlOptions(args), stream, err, errTty, false, &in);
         std::fflush(err);
         std::rewind(err);
         QFile f;
@@ -74,6 +81,8 @@ protected:
         r.out = out;
         return r;
     }
+
+    CtlRun runWithInput(const QStringList& args, const QByteArray& input) { return run(args, false, input); }
 
     QString path(const QString& name) const { return tmp.filePath(name); }
 

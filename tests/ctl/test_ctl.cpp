@@ -8,12 +8,17 @@
 #include "device/imagediff.h"
 #include "device/paramimage.h"
 #include "scenes/scenefile.h"
+#include "standin/standindemo.h"
 #include "usb/cmdcode.h"
 
 #include <QDir>
+#include <QMap>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTimer>
 #include <QtEndian>
+
+#include <csignal>
 
 #include <map>
 #include <set>
@@ -120,7 +125,8 @@ TEST_F(CtlTest, ExitStatusTellsUsageNoAmplifierNoPermissionAndInUse)
     // Usage mistakes never touch the bus.
     for (const QStringList& args : {QStringList{}, QStringList{"frobnicate"}, QStringList{"get", "--bogus"},
                                     QStringList{"get", "out1.volume"}, QStringList{"--json", "set", "out1.gain=-3"},
-                                    QStringList{"scene", "load", "11"}, QStringList{"--demo", "4x4", "info"}}) {
+                                    QStringList{"scene", "load", "11"}, QStringList{"--demo", "4x4", "info"},
+                                    QStringList{"--demo=4x4", "info"}, QStringList{"-q", "list"}}) {
         SCOPED_TRACE(qPrintable(args.join(QLatin1Char(' '))));
         const CtlRun r = run(args);
         EXPECT_EQ(r.rc, ExitUsage);
@@ -166,14 +172,15 @@ TEST_F(CtlTest, ListAndInfoDescribeTheAmplifierInJson)
 
     CtlRun r = run({"--json", "list"});
     ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
-    const QJsonArray list = r.json().array();
+    EXPECT_EQ(r.json().object().value("schema").toInt(), 1);
+    const QJsonArray list = r.json().object().value("amplifiers").toArray();
     ASSERT_EQ(list.size(), 1) << qPrintable(r.out);
     const QJsonObject a = list[0].toObject();
     EXPECT_EQ(a.value("family").toString(), "8x12");
     EXPECT_EQ(a.value("productId").toString(), "0x0102");
     EXPECT_EQ(a.value("model").toString(), QString::fromLatin1(amp->config().modelString));
     EXPECT_EQ(a.value("productCode").toString(), QStringLiteral("0x%1").arg(amp->config().productCode, 8, 16, QLatin1Char('0')).toUpper().replace("0X", "0x"));
-    EXPECT_EQ(a.value("access").toString(), "yes");
+    EXPECT_EQ(a.value("access").toObject().value("code").toString(), "ok");
 
     r = run({"info", "--json"});
     ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
@@ -188,7 +195,20 @@ TEST_F(CtlTest, ListAndInfoDescribeTheAmplifierInJson)
 
     r = run({"--json", "scene", "list"});
     ASSERT_EQ(r.rc, ExitOk);
-    EXPECT_TRUE(r.json().array()[3].toObject().value("default").toBool());
+    EXPECT_TRUE(r.json().object().value("scenes").toArray()[3].toObject().value("default").toBool());
+    // Held by another program: the same fields, null where nothing could be read, and the
+    // access as a code and in words.
+    DeviceLock other(QStringLiteral("2018-0101"));   // the 8x12 family's lock
+    ASSERT_TRUE(other.tryLock());
+    r = run({"--json", "list"});
+    const QJsonArray held = r.json().object().value("amplifiers").toArray();
+    ASSERT_EQ(held.size(), 1) << qPrintable(r.out);
+    const QJsonObject h = held[0].toObject();
+    EXPECT_EQ(QStringList(h.keys()), QStringList(a.keys()));
+    EXPECT_EQ(h.value("family").toString(), "8x12");
+    EXPECT_TRUE(h.value("model").isNull());
+    EXPECT_EQ(h.value("access").toObject().value("code").toString(), "in-use");
+    EXPECT_TRUE(h.value("access").toObject().value("text").toString().startsWith("in use by ")) << qPrintable(r.out);
 }
 
 TEST_F(CtlTest, SetReachesTheAmplifierSendsOnlyChangesAndGetReadsItBack)
@@ -198,12 +218,12 @@ TEST_F(CtlTest, SetReachesTheAmplifierSendsOnlyChangesAndGetReadsItBack)
                     "in2.out5.level=-10", "mic.volume=4"});
     ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
     r = run({"--json", "get", "in2.out5.level"});
-    EXPECT_DOUBLE_EQ(r.json().object().value("in2.out5.level").toDouble(), -10.0);
+    EXPECT_DOUBLE_EQ(r.values().value("in2.out5.level").toDouble(), -10.0);
     ASSERT_EQ(run({"set", "source=BT"}).rc, ExitOk);
 
     r = run({"--json", "get", "out3.gain", "out3.eq.18", "out3.hp", "out3.mute", "source", "mic.volume"});
     ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
-    const QJsonObject o = r.json().object();
+    const QJsonObject o = r.values();
     EXPECT_DOUBLE_EQ(o.value("out3.gain").toDouble(), -6.5);
     EXPECT_EQ(o.value("out3.eq.18").toObject().value("freq").toInt(), 1000);
     EXPECT_DOUBLE_EQ(o.value("out3.eq.18").toObject().value("gain").toDouble(), 3.5);
@@ -234,6 +254,96 @@ TEST_F(CtlTest, SetReachesTheAmplifierSendsOnlyChangesAndGetReadsItBack)
         EXPECT_EQ(r.rc, ExitUsage);
         EXPECT_EQ(amp->requestCount(CmdOutputChannel), 0);
     }
+}
+
+namespace {
+// Every live write the amplifier received since its counters were reset.
+int liveWrites(const StandinAmp& amp)
+{
+    int n = 0;
+    for (quint32 cmd : {CmdMainVolume, CmdSourceVolume, CmdInputEnable, CmdInputVolume, CmdEQBand, CmdHighPass, CmdLowPass,
+                        CmdOutputChannel, CmdRelay, CmdSource, CmdSpeakerType, CmdSourcePriority, CmdSubMix, CmdRemoteTime,
+                        CmdMicSettings, CmdMicEQBand, CmdMicHighPass, CmdMicLowPass})
+        n += amp.requestCount(cmd);
+    return n;
+}
+} // namespace
+
+TEST_F(CtlTest, ApplyOfAGetDumpSendsNothingAndOfAnEditedOneOnlyTheChange)
+{
+    plug();
+    // Values the text shows rounded (-6.25 prints as -6.2 or -6.3) must still read as equal.
+    ASSERT_EQ(run({"set", "out3.gain=-6.25", "out3.eq.18=1000,3.5,5.8", "in2.out5.level=-10.05", "mic.volume=4"}).rc, ExitOk);
+    const CtlRun dump = run({"get"});
+    ASSERT_EQ(dump.rc, ExitOk) << qPrintable(dump.err);
+
+    amp->resetCounters();
+    CtlRun r = runWithInput({"apply", "-"}, dump.out.toUtf8());
+    EXPECT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    EXPECT_EQ(liveWrites(*amp), 0);
+
+    // Comments, blank lines and an edited line from a file: only that value goes out.
+    QString edited = QStringLiteral("# saved tuning\n\n") + dump.out;
+    edited.replace(QStringLiteral("out1.gain=0.0\n"), QStringLiteral("out1.gain=-3.0\n"));
+    QFile f(path("tuning.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(edited.toUtf8());
+    f.close();
+    amp->resetCounters();
+    r = run({"apply", path("tuning.txt")});
+    EXPECT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    EXPECT_EQ(liveWrites(*amp), 1);
+    EXPECT_EQ(amp->requestCount(CmdOutputChannel), 1);
+    EXPECT_EQ(run({"get", "out1.gain"}).out, QStringLiteral("-3.0\n"));
+
+    // One bad line anywhere: a usage error naming the line, and nothing sent.
+    const struct
+    {
+        const char* input;
+        const char* says;
+    } bad[] = {
+        {"out1.gain=-4\nout2.gain=5\n", "<stdin>:2: "},
+        {"out1.gain=-4\nout2.gain\n", "<stdin>:2: 'out2.gain' is not PATH=VALUE"},
+        {"out1.gain=-4\nout99.gain=-1\n", "<stdin>:2: "},
+        {"# nothing\n\n", "holds no PATH=VALUE line"},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.input);
+        amp->resetCounters();
+        r = runWithInput({"apply", "-"}, QByteArray(b.input));
+        EXPECT_EQ(r.rc, ExitUsage);
+        EXPECT_TRUE(r.err.contains(QLatin1String(b.says))) << qPrintable(r.err);
+        EXPECT_EQ(liveWrites(*amp), 0);
+    }
+    EXPECT_EQ(run({"apply", path("missing.txt")}).rc, ExitUsage);
+}
+
+TEST_F(CtlTest, DashIsStandardInputAndOutputForFiles)
+{
+    plug();
+    ASSERT_EQ(run({"set", "out1.eq.1=100,-3,2", "out1.gain=-5"}).rc, ExitOk);
+
+    // EQ filters through the standard streams: export to stdout, import from stdin.
+    CtlRun r = run({"eq", "export", "1", "-"});
+    ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    ASSERT_FALSE(r.out.isEmpty());
+    EXPECT_FALSE(QFile::exists(QStringLiteral("-")));
+    ASSERT_EQ(runWithInput({"eq", "import", "2", "-"}, r.out.toUtf8()).rc, ExitOk);
+    EXPECT_EQ(run({"get", "out2.eq.1"}).out, run({"get", "out1.eq.1"}).out);
+
+    // A scene file through stdout is the file export writes, byte for byte; from stdin it
+    // goes into a position.
+    r = run({"scene", "export", "-"});
+    ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    ASSERT_EQ(run({"scene", "export", path("cur.scene")}).rc, ExitOk);
+    QFile f(path("cur.scene"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(r.out.toLatin1(), f.readAll());
+    ASSERT_EQ(run({"set", "out1.gain=-9"}).rc, ExitOk);
+    r = runWithInput({"scene", "import", "-", "4"}, r.out.toLatin1());
+    ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    EXPECT_EQ(run({"get", "out1.gain"}).out, QStringLiteral("-5.0\n"));
+    EXPECT_EQ(runWithInput({"scene", "import", "-", "4"}, QByteArray("junk")).rc, ExitRefused);
 }
 
 TEST_F(CtlTest, SetFailsWhenTheAmplifierDoesNotAcknowledge)
@@ -297,6 +407,63 @@ TEST_F(CtlTest, SceneCommandsSaveLoadDeleteAndMoveFiles)
 }
 
 // ---- backup and restore -----------------------------------------------------------------------
+
+namespace {
+// Every file of a folder by name, with its bytes.
+QMap<QString, QByteArray> folderContents(const QString& dir)
+{
+    QMap<QString, QByteArray> files;
+    for (const QFileInfo& fi : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden)) {
+        QFile f(fi.absoluteFilePath());
+        if (f.open(QIODevice::ReadOnly))
+            files.insert(fi.fileName(), f.readAll());
+    }
+    return files;
+}
+} // namespace
+
+TEST_F(CtlTest, ABackupThatFailsPartWayLeavesTheEarlierOneWhole)
+{
+    plug();
+    constexpr int kSize = SceneLayout::k16x16SceneSize;
+    for (int p : {1, 6})
+        amp->setScene(p, pattern(kSize, char(p + 3)));
+    amp->setPresenceMask((1u << 1) | (1u << 6));
+    const QString dir = path("car");
+    ASSERT_EQ(run({"backup", dir}).rc, ExitOk);
+    const QMap<QString, QByteArray> before = folderContents(dir);
+    ASSERT_EQ(before.size(), 4);   // the current tuning, two scenes, the manifest
+    const QStringList siblings = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    // A changed tuning, and the amplifier leaves when the second scene is chosen for reading:
+    // the new current tuning and first scene would have been written over the old ones by then.
+    ASSERT_EQ(run({"set", "out1.gain=-7"}).rc, ExitOk);
+    amp->setScene(1, pattern(kSize, 42));
+    amp->addFault({StandinFault::Unplug, CmdSelectScene, 1, 1, -1});
+    CtlRun r = run({"backup", "--yes", dir});
+    EXPECT_EQ(r.rc, ExitRefused);
+    EXPECT_EQ(folderContents(dir), before);
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), siblings)
+        << "nothing left beside the backup";
+
+    // Back on the bus: the replacement goes through whole.
+    amp->clearFaults();
+    amp->plug();
+    r = run({"backup", "--yes", dir});
+    ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    const QMap<QString, QByteArray> after = folderContents(dir);
+    EXPECT_EQ(after.keys(), before.keys());
+    EXPECT_NE(after.value(QStringLiteral("current.dspcfg3")), before.value(QStringLiteral("current.dspcfg3")));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), siblings);
+
+    // A folder that holds something else is no backup to replace.
+    QDir().mkpath(path("docs"));
+    QFile other(path("docs/notes.txt"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    EXPECT_EQ(run({"backup", "--yes", path("docs")}).rc, ExitRefused);
+    EXPECT_TRUE(QFile::exists(path("docs/notes.txt")));
+}
 
 TEST_F(CtlTest, RestoreOfAChangedAmplifierGivesBackTheSameImageByteForByte)
 {
@@ -493,7 +660,7 @@ TEST_F(CtlTest, EqExportOfOneOutputImportsIntoAnother)
     r = run({"eq", "import", "2", file});
     ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
     r = run({"--json", "get", "out2.eq.1", "out2.eq.2"});
-    const QJsonObject o = r.json().object();
+    const QJsonObject o = r.values();
     EXPECT_EQ(o.value("out2.eq.1").toObject().value("freq").toInt(), 100);
     EXPECT_DOUBLE_EQ(o.value("out2.eq.1").toObject().value("gain").toDouble(), -3.0);
     EXPECT_EQ(o.value("out2.eq.2").toObject().value("freq").toInt(), 1000);
@@ -567,4 +734,49 @@ TEST_F(CtlTest, UpgradeRunsTheWindowsFlowWithItsQuestionAnsweredByYes)
     r = run({"--yes", "upgrade", empty.fileName()});
     EXPECT_EQ(r.rc, ExitRefused);
     EXPECT_TRUE(r.err.contains(QLatin1String("Invaid package !"))) << qPrintable(r.err);
+}
+
+TEST_F(CtlTest, UpgradeChecksTheDemosFileNameAndGoesOnThroughInterruptsInTheBootLoader)
+{
+    // The demo amplifier reports a real firmware version, so the file name is checked.
+    plug(StandinDemo::config(QStringLiteral("16x16")));
+    QByteArray fw(4000, '\0');
+    for (int i = 0; i < fw.size(); ++i)
+        fw[i] = char(i * 13);
+    auto firmwareFile = [&](const char* name) {
+        QFile f(path(QLatin1String(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(fw);
+        return f.fileName();
+    };
+    CtlRun r = run({"--yes", "upgrade", firmwareFile("FENN-1_APP_V2.1.bin")});
+    EXPECT_EQ(r.rc, ExitRefused);
+    EXPECT_TRUE(r.err.contains(QLatin1String("Invaid package !"))) << qPrintable(r.err);
+    EXPECT_EQ(amp->firmwareInstalls(), 0);
+
+    struct sigaction before;
+    sigaction(SIGINT, nullptr, &before);
+    // Ctrl+C, then a termination request, while the amplifier is in its boot loader.
+    int raised = 0;
+    QTimer poke;
+    QObject::connect(&poke, &QTimer::timeout, [&] {
+        if (raised == 0 && amp->mode() == StandinAmp::Mode::LocalLoader) {
+            raised = 1;
+            std::raise(SIGINT);
+            std::raise(SIGTERM);
+        }
+    });
+    poke.start(1);
+    r = run({"--yes", "upgrade", firmwareFile("FENN-1_APP_V1.2.bin")});
+    poke.stop();
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    EXPECT_EQ(amp->firmwareInstalls(), 1);
+    EXPECT_EQ(amp->installedFirmware(), fw);
+    EXPECT_EQ(r.err.count(QLatin1String("are ignored until it has finished")), 1) << qPrintable(r.err);
+
+    // Afterwards the signals are handled as before.
+    struct sigaction after;
+    sigaction(SIGINT, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
 }

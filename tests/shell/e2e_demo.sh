@@ -20,7 +20,7 @@ rm -f "$shot"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -m 700 "$scratch/run"
-export HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/run"
+export HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/run" XDG_STATE_HOME="$scratch/state"
 unset QT_QPA_PLATFORM
 
 timeout 120 "$tavo" "${demo[@]}" --screenshot "$shot" 2> "$out/stderr-$name.txt"
@@ -36,7 +36,7 @@ if ! grep -q "tavo: main window shown, screenshot .*: written" "$out/stderr-$nam
 fi
 # The 8x12 amplifier: its model and version, its 12 outputs and 8 inputs, controls usable.
 if [ "$family" = 8x12 ] &&
-   ! grep -q "tavo: loaded DSP Version: ESKO-1 DSP V24.1.4, 12 outputs, 8 inputs, controls enabled" \
+   ! grep -q "tavo: loaded DSP Version: ESKO-1 DSP V1.2.0, 12 outputs, 8 inputs, controls enabled" \
         "$out/stderr-$name.txt"; then
     echo "FAIL: the 8x12 amplifier was not loaded as expected" >&2
     exit 1

@@ -14,7 +14,7 @@ pid=
 wm=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$wm" ] && kill "$wm" 2>/dev/null; cp "$scratch/tavo.log" "$out/tavo-undo.log" 2>/dev/null; rm -rf "$scratch"' EXIT
 mkdir -m 700 "$scratch/run"
-export HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/run"
+export HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/run" XDG_STATE_HOME="$scratch/state"
 unset QT_QPA_PLATFORM
 
 fail() {
