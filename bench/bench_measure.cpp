@@ -1,5 +1,5 @@
 // Measurement costs: reading a 200 000-point file, and a 31-band PEQ fit to a 1/48-octave
-// measurement over 20 Hz - 20 kHz.
+// measurement over 20 Hz - 20 kHz on a 500-point grid.
 #include "eq/eqautoeq.h"
 #include "eq/eqmeasurement.h"
 
@@ -58,30 +58,30 @@ EQMeasurement roomMeasurement(unsigned seed)
     return m;
 }
 
+// Every band free, a 500-point fit grid (50 points per octave over 20 Hz-20 kHz). Goal: 150 ms.
 void BM_Fit31BandPEQ(benchmark::State& state)
 {
     const EQMeasurement m = roomMeasurement(unsigned(state.range(0)));
     const EQChannelBands bands;
     EQAutoOptions o;
     o.bands = 31;
-    o.solver = state.range(1) ? EQAutoOptions::EigenLM : EQAutoOptions::NormalEquations;
+    o.pointsPerOctave = 50;
     int iterations = 0;
     double rms = 0;
+    int changed = 0;
     for (auto _ : state) {
         EQAutoResult r = fitEQ(m, -80.0, EQTarget(EQTarget::BassShelfTilt), bands, o);
         iterations = r.iterations;
         rms = r.rmsAfter;
+        changed = int(r.changed.size());
         benchmark::DoNotOptimize(r);
     }
-    state.counters["points"] = double(m.size());
+    state.counters["gridPoints"] = double(eqLogGrid(o.fMin, o.fMax, o.pointsPerOctave).size());
     state.counters["lmIterations"] = iterations;
+    state.counters["bandsSet"] = changed;
     state.counters["rmsAfter"] = rms;
 }
-// Second argument: 0 = the normal-equation solver the tool uses, 1 = Eigen's general solver.
-BENCHMARK(BM_Fit31BandPEQ)
-    ->ArgsProduct({{1, 2, 3}, {0, 1}})
-    ->ArgNames({"seed", "eigen"})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fit31BandPEQ)->ArgsProduct({{1, 2, 3}})->ArgNames({"seed"})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -25,5 +25,13 @@
     <message><source>There is no measurement for this output.</source><translation>There is no measurement for this output.</translation></message>
     <message><source>The frequency range is too narrow.</source><translation>The frequency range is too narrow.</translation></message>
     <message><source>The boost and cut limits leave no room for a fit.</source><translation>The boost and cut limits leave no room for a fit.</translation></message>
+    <message><source>%1 Hz</source><translation>%1 Hz</translation></message>
+    <message><source>%1 kHz</source><translation>%1 kHz</translation></message>
+    <message><source>deviation over %1-%2 %3 → %4 dB</source><translation>deviation over %1-%2 %3 → %4 dB</translation></message>
+    <message><source>below %1 the response falls off; not fitted</source><translation>below %1 the response falls off; not fitted</translation></message>
+    <message><source>above %1 the response falls off; not fitted</source><translation>above %1 the response falls off; not fitted</translation></message>
+    <message numerus="yes"><source>%n dips too deep to fill (the deepest at %1); not fitted</source><translation><numerusform>%n dip too deep to fill (at %1); not fitted</numerusform><numerusform>%n dips too deep to fill (the deepest at %1); not fitted</numerusform></translation></message>
+    <message><source>Every band is set: there is no free band to fit.</source><translation>Every band is set: there is no free band to fit.</translation></message>
+    <message><source>The largest boost cannot bring this range near the target.</source><translation>The largest boost cannot bring this range near the target.</translation></message>
 </context>
 </TS>

@@ -25,5 +25,13 @@
     <message><source>There is no measurement for this output.</source><translation>此输出没有测量数据。</translation></message>
     <message><source>The frequency range is too narrow.</source><translation>频率范围太窄。</translation></message>
     <message><source>The boost and cut limits leave no room for a fit.</source><translation>提升和衰减限制使拟合无法进行。</translation></message>
+    <message><source>%1 Hz</source><translation>%1 Hz</translation></message>
+    <message><source>%1 kHz</source><translation>%1 kHz</translation></message>
+    <message><source>deviation over %1-%2 %3 → %4 dB</source><translation>%1-%2 范围内偏差 %3 → %4 dB</translation></message>
+    <message><source>below %1 the response falls off; not fitted</source><translation>%1 以下响应衰落；未拟合</translation></message>
+    <message><source>above %1 the response falls off; not fitted</source><translation>%1 以上响应衰落；未拟合</translation></message>
+    <message numerus="yes"><source>%n dips too deep to fill (the deepest at %1); not fitted</source><translation><numerusform>%n 个凹陷过深无法填补（最深处在 %1）；未拟合</numerusform></translation></message>
+    <message><source>Every band is set: there is no free band to fit.</source><translation>所有频段都已设置：没有可用于拟合的空闲频段。</translation></message>
+    <message><source>The largest boost cannot bring this range near the target.</source><translation>最大提升无法使此范围接近目标。</translation></message>
 </context>
 </TS>

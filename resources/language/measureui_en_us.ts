@@ -17,7 +17,8 @@ Nothing was changed.</translation></message>
     <message><source>Auto EQ %1</source><translation>Auto EQ %1</translation></message>
     <message><source>Sending the bands to the amplifier ...</source><translation>Sending the bands to the amplifier ...</translation></message>
     <message><source>The amplifier did not confirm every band. It may not hold the fitted values: choose Reload in the File menu to see what it holds.</source><translation>The amplifier did not confirm every band. It may not hold the fitted values: choose Reload in the File menu to see what it holds.</translation></message>
-    <message numerus="yes"><source>Auto EQ: %n bands of %1 changed.</source><translation><numerusform>Auto EQ: %n band of %1 changed.</numerusform><numerusform>Auto EQ: %n bands of %1 changed.</numerusform></translation></message>
+    <message numerus="yes"><source>%1: %n bands set; %2</source><translation><numerusform>%1: %n band set; %2</numerusform><numerusform>%1: %n bands set; %2</numerusform></translation></message>
+    <message><source>; over %1-%2 %3 → %4 dB</source><translation>; over %1-%2 %3 → %4 dB</translation></message>
 </context>
 <context>
     <name>MeasurementBar</name>
@@ -42,7 +43,6 @@ Nothing was changed.</translation></message>
     <message><source>To</source><translation>To</translation></message>
     <message><source>Largest boost</source><translation>Largest boost</translation></message>
     <message><source>Largest cut</source><translation>Largest cut</translation></message>
-    <message><source>Bands used (from band 1)</source><translation>Bands used (from band 1)</translation></message>
     <message><source>Smoothing</source><translation>Smoothing</translation></message>
     <message><source>Target</source><translation>Target</translation></message>
     <message><source>GEQ mode: only the gains are fitted.</source><translation>GEQ mode: only the gains are fitted.</translation></message>
@@ -50,7 +50,13 @@ Nothing was changed.</translation></message>
     <message><source>Apply</source><translation>Apply</translation></message>
     <message><source>Close</source><translation>Close</translation></message>
     <message><source>The settings changed: preview again to see the fit.</source><translation>The settings changed: preview again to see the fit.</translation></message>
-    <message numerus="yes"><source>Deviation from the target: %1 dB before, %2 dB after (RMS). %n bands change.</source><translation><numerusform>Deviation from the target: %1 dB before, %2 dB after (RMS). %n band changes.</numerusform><numerusform>Deviation from the target: %1 dB before, %2 dB after (RMS). %n bands change.</numerusform></translation></message>
+    <message><source>Also change the bands already set</source><translation>Also change the bands already set</translation></message>
+    <message><source>Most bands to use</source><translation>Most bands to use</translation></message>
+    <message><source>Every band is set: tick the box above to let the fit change them.</source><translation>Every band is set: tick the box above to let the fit change them.</translation></message>
+    <message><source>Bands the fit may set: %1</source><translation>Bands the fit may set: %1</translation></message>
+    <message><source>RMS %1</source><translation>RMS %1</translation></message>
+    <message><source>No band changes.</source><translation>No band changes.</translation></message>
+    <message numerus="yes"><source>%n bands change: %1.</source><translation><numerusform>%n band changes: %1.</numerusform><numerusform>%n bands change: %1.</numerusform></translation></message>
 </context>
 <context>
     <name>eqwin</name>

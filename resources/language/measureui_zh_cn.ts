@@ -17,7 +17,8 @@ Nothing was changed.</source><translation>未能读取 %1。%2
     <message><source>Auto EQ %1</source><translation>自动EQ %1</translation></message>
     <message><source>Sending the bands to the amplifier ...</source><translation>正在向功放发送频段 ...</translation></message>
     <message><source>The amplifier did not confirm every band. It may not hold the fitted values: choose Reload in the File menu to see what it holds.</source><translation>功放未确认所有频段，可能未保存拟合值：请在“文件”菜单中选择“重新加载”查看功放中的数值。</translation></message>
-    <message numerus="yes"><source>Auto EQ: %n bands of %1 changed.</source><translation><numerusform>自动EQ：%1 的 %n 个频段已更改。</numerusform></translation></message>
+    <message numerus="yes"><source>%1: %n bands set; %2</source><translation><numerusform>%1：已设置 %n 个频段；%2</numerusform></translation></message>
+    <message><source>; over %1-%2 %3 → %4 dB</source><translation>；%1-%2 范围内 %3 → %4 dB</translation></message>
 </context>
 <context>
     <name>MeasurementBar</name>
@@ -42,7 +43,6 @@ Nothing was changed.</source><translation>未能读取 %1。%2
     <message><source>To</source><translation>终止</translation></message>
     <message><source>Largest boost</source><translation>最大提升</translation></message>
     <message><source>Largest cut</source><translation>最大衰减</translation></message>
-    <message><source>Bands used (from band 1)</source><translation>使用的频段数（从频段 1 起）</translation></message>
     <message><source>Smoothing</source><translation>平滑</translation></message>
     <message><source>Target</source><translation>目标</translation></message>
     <message><source>GEQ mode: only the gains are fitted.</source><translation>GEQ 模式：只拟合增益。</translation></message>
@@ -50,7 +50,13 @@ Nothing was changed.</source><translation>未能读取 %1。%2
     <message><source>Apply</source><translation>应用</translation></message>
     <message><source>Close</source><translation>关闭</translation></message>
     <message><source>The settings changed: preview again to see the fit.</source><translation>设置已更改：请重新预览以查看拟合。</translation></message>
-    <message numerus="yes"><source>Deviation from the target: %1 dB before, %2 dB after (RMS). %n bands change.</source><translation><numerusform>与目标的偏差：之前 %1 dB，之后 %2 dB（均方根）。%n 个频段将更改。</numerusform></translation></message>
+    <message><source>Also change the bands already set</source><translation>也更改已设置的频段</translation></message>
+    <message><source>Most bands to use</source><translation>最多使用的频段数</translation></message>
+    <message><source>Every band is set: tick the box above to let the fit change them.</source><translation>所有频段都已设置：勾选上面的选项以允许拟合更改它们。</translation></message>
+    <message><source>Bands the fit may set: %1</source><translation>拟合可设置的频段：%1</translation></message>
+    <message><source>RMS %1</source><translation>%1（均方根）</translation></message>
+    <message><source>No band changes.</source><translation>没有频段更改。</translation></message>
+    <message numerus="yes"><source>%n bands change: %1.</source><translation><numerusform>%n 个频段将更改：%1。</numerusform></translation></message>
 </context>
 <context>
     <name>eqwin</name>

@@ -4,7 +4,7 @@
 
 #include <QCoreApplication>
 
-#include <unsupported/Eigen/LevenbergMarquardt>
+#include <Eigen/Dense>
 
 #include <algorithm>
 #include <cmath>
@@ -96,16 +96,10 @@ struct Mapping {
     double xQ(double q) const { return logit((std::log(q) - lnQMin) / (lnQMax - lnQMin)); }
 };
 
-// Least-squares problem of the fit: residual i = weight_i (eq_i - correction_i), plus a
-// hinge that pulls the summed EQ back wherever it goes past the boost or cut limit.
+// Least-squares problem of the fit: residual i = weight_i (eq_i + level - correction_i), plus
+// a hinge that pulls the summed EQ back wherever it goes past the boost or cut limit. The
+// level (the last parameter) is free: the output's gain sets it, the EQ only the shape.
 struct FitFunctor {
-    typedef double Scalar;
-    enum { InputsAtCompileTime = Eigen::Dynamic, ValuesAtCompileTime = Eigen::Dynamic };
-    typedef Eigen::VectorXd InputType;
-    typedef Eigen::VectorXd ValueType;
-    typedef Eigen::MatrixXd JacobianType;
-    typedef Eigen::ColPivHouseholderQR<JacobianType> QRSolver;
-
     const GridAngles* angles = nullptr;
     const std::vector<double>* correction = nullptr;
     const std::vector<double>* weight = nullptr;
@@ -120,7 +114,8 @@ struct FitFunctor {
     mutable std::vector<double> bandResp; // bandCount x pointCount
     mutable std::vector<double> scratch;
 
-    int inputs() const { return graphic ? bandCount : 3 * bandCount; }
+    int inputs() const { return (graphic ? bandCount : 3 * bandCount) + 1; }
+    int levelIndex() const { return inputs() - 1; }
     int values() const { return pointCount; }
 
     void bandParams(const Eigen::VectorXd& x, int k, double& f, double& g, double& q) const
@@ -161,9 +156,10 @@ struct FitFunctor {
     {
         std::vector<double> eq;
         sumResponses(x, eq);
+        const double level = x[levelIndex()];
         for (int i = 0; i < pointCount; ++i) {
             const double e = eq[i];
-            fvec[i] = (*weight)[i] * (e - (*correction)[i]) + kLimitWeight * std::max(0.0, e - maxBoost)
+            fvec[i] = (*weight)[i] * (e + level - (*correction)[i]) + kLimitWeight * std::max(0.0, e - maxBoost)
                 + kLimitWeight * std::min(0.0, e - maxCut);
         }
         return 0;
@@ -194,13 +190,15 @@ struct FitFunctor {
                     jac(i, col) = w[i] * (scratch[i] - base[i]) / h;
             }
         }
+        for (int i = 0; i < pointCount; ++i)
+            jac(i, levelIndex()) = (*weight)[i];
         return 0;
     }
 };
 
 // Levenberg-Marquardt on the normal equations: J'J is one matrix product, which for a few
-// hundred residuals and up to 93 parameters costs far less than the pivoted QR of the whole
-// Jacobian that the general solver factors in every step.
+// hundred residuals and up to 93 parameters costs far less than a pivoted QR of the whole
+// Jacobian in every step (Eigen's general solver took 1.5 times as long for the same fit).
 int minimizeNormalEquations(const FitFunctor& fn, Eigen::VectorXd& x, int maxIterations)
 {
     const int m = fn.values(), n = fn.inputs();
@@ -212,7 +210,9 @@ int minimizeNormalEquations(const FitFunctor& fn, Eigen::VectorXd& x, int maxIte
     double lambda = -1.0;
     while (iterations < maxIterations) {
         fn.df(x, jac);
-        A.noalias() = jac.transpose() * jac;
+        // Only the lower half: the factorisation reads no more.
+        A.setZero();
+        A.selfadjointView<Eigen::Lower>().rankUpdate(jac.transpose());
         g.noalias() = jac.transpose() * f;
         if (lambda < 0.0)
             lambda = 1e-3;
@@ -381,26 +381,277 @@ double eqBandsDb(const std::array<EQBandValues, EQSlot::BandCount>& bands, doubl
 }
 
 namespace {
-constexpr int kMaxEvaluations = 100; // Eigen's solver
-constexpr int kMaxIterations = 80;   // the normal-equation solver
+constexpr int kMaxIterations = 80;   // of the solver
 constexpr double kLimitSlack = 0.05; // dB
+// A point the EQ cannot bring within this much of the target with its largest boost is left
+// out of the fit.
+constexpr double kReachMargin = 3.0; // dB
+// The fit places no further band once the largest difference left is below this.
+constexpr double kStartThreshold = 0.3; // dB
+// The usable band: smoothing of the response, and gaps (a point or two) that do not end it.
+constexpr double kUsableSmoothing = 3.0; // 1/3 octave
+constexpr double kUsableGap = 0.1;       // octaves
+constexpr double kMidLow = 200.0, kMidHigh = 10000.0;
+
+using BandArray = std::array<EQBandValues, EQSlot::BandCount>;
+
+// The passband level of a smoothed response: the level the most points lie near (within
+// 1.5 dB), from the levels not far below the loudest; the louder one on a tie. Roll-offs pass
+// through levels quickly, peaks are narrower than the passband, and a noise floor lies far
+// below.
+double passbandLevel(const std::vector<double>& s)
+{
+    if (s.empty())
+        return 0.0;
+    const double top = *std::max_element(s.begin(), s.end());
+    double level = top;
+    int bestCount = -1;
+    for (double candidate : s) {
+        if (candidate < top - 20.0)
+            continue;
+        int count = 0;
+        for (double v : s)
+            count += std::fabs(v - candidate) <= 1.5;
+        if (count > bestCount || (count == bestCount && candidate > level)) {
+            bestCount = count;
+            level = candidate;
+        }
+    }
+    return level;
+}
+
+BandArray bandsOf(const EQBandSource& source)
+{
+    BandArray a;
+    for (int k = 0; k < EQSlot::BandCount; ++k)
+        a[k] = source.eqBand(k);
+    return a;
+}
+
+bool sameBand(const EQBandValues& a, const EQBandValues& b)
+{
+    return a.enable == b.enable && a.frequency == b.frequency && a.gain == b.gain && a.q == b.q && a.type == b.type;
+}
+
+// Runs of points left out of the fit (weight 0) over the grid: at the low end, at the high
+// end, and the dips in between.
+void noteLeftOut(const std::vector<double>& grid, const std::vector<double>& weight, const std::vector<double>& depth,
+                 EQAutoResult& r)
+{
+    const int n = int(grid.size());
+    int first = 0, last = n - 1;
+    while (first < n && weight[first] == 0.0)
+        ++first;
+    while (last >= 0 && weight[last] == 0.0)
+        --last;
+    if (first > 0 && first < n)
+        r.fallsBelow = grid[first];
+    if (last < n - 1 && last >= 0)
+        r.fallsAbove = grid[last];
+    double deepest = 0.0;
+    for (int i = first; i <= last; ++i) {
+        if (weight[i] != 0.0)
+            continue;
+        if (i == first || weight[i - 1] != 0.0)
+            ++r.dipsLeftOut;
+        if (depth[i] > deepest) {
+            deepest = depth[i];
+            r.deepestDip = grid[i];
+        }
+    }
+}
+
+} // namespace
+
+QList<int> eqFreeBands(const EQBandSource& current, bool all)
+{
+    QList<int> free;
+    for (int k = 0; k < EQSlot::BandCount; ++k) {
+        const EQBandValues b = current.eqBand(k);
+        if (all || (b.gain == 0.0 && b.type == EQ_PEAK))
+            free.append(k);
+    }
+    return free;
+}
+
+EQUsableBand eqUsableBand(const EQMeasurement& measurement, const EQBandSource& current, const EQBandRanges& ranges)
+{
+    EQUsableBand u;
+    u.low = ranges.freqMin;
+    u.high = ranges.freqMax;
+    if (measurement.size() < 2)
+        return u;
+    const double lo = std::max(measurement.freq.front(), ranges.freqMin);
+    const double hi = std::min(measurement.freq.back(), ranges.freqMax);
+    if (!(hi > lo * 1.1))
+        return u;
+    const std::vector<double> grid = eqLogGrid(lo, hi, 24);
+    const int n = int(grid.size());
+    std::vector<double> level(n);
+    for (int i = 0; i < n; ++i)
+        level[i] = measurement.splAt(grid[i]);
+    const std::vector<double> s = eqSmoothOctave(grid, level, kUsableSmoothing);
+
+    u.level = passbandLevel(s);
+
+    // The widest stretch (over log frequency) of points at most the distance below that level,
+    // bridging gaps narrower than kUsableGap.
+    int bestFirst = -1, bestLast = -1;
+    int runFirst = -1, runLast = -1;
+    auto closeRun = [&] {
+        if (runFirst >= 0 && (bestFirst < 0 || grid[runLast] / grid[runFirst] > grid[bestLast] / grid[bestFirst])) {
+            bestFirst = runFirst;
+            bestLast = runLast;
+        }
+    };
+    for (int i = 0; i < n; ++i) {
+        if (s[i] < u.level - EQUsableBand::kUsableDistance)
+            continue;
+        if (runFirst >= 0 && std::log2(grid[i] / grid[runLast]) > kUsableGap) {
+            closeRun();
+            runFirst = -1;
+        }
+        if (runFirst < 0)
+            runFirst = i;
+        runLast = i;
+    }
+    closeRun();
+    // Its ends come in to where the response is within the default largest boost of the
+    // level: no roll-off is fitted that the EQ cannot lift.
+    if (bestFirst >= 0) {
+        const double edge = u.level - EQUsableBand::kEdgeDistance;
+        while (bestFirst < bestLast && s[bestFirst] < edge)
+            ++bestFirst;
+        while (bestLast > bestFirst && s[bestLast] < edge)
+            --bestLast;
+    }
+    double low = lo, high = hi;
+    if (bestFirst >= 0 && grid[bestLast] > grid[bestFirst] * 1.1) {
+        low = grid[bestFirst];
+        high = grid[bestLast];
+    }
+    u.fallsBelow = low > lo * 1.02;
+    u.fallsAbove = high < hi / 1.02;
+
+    // The crossover pass band, where it is narrower.
+    const EQBandValues hp = current.eqBand(EQSlot::HighPass);
+    const EQBandValues lp = current.eqBand(EQSlot::LowPass);
+    if (hp.enable >= 1.0 && hp.frequency > low && hp.frequency < high) {
+        low = hp.frequency;
+        u.fallsBelow = false;
+    }
+    if (lp.enable >= 1.0 && lp.frequency < high && lp.frequency > low) {
+        high = lp.frequency;
+        u.fallsAbove = false;
+    }
+    // Whole hertz within the data.
+    u.low = std::ceil(low - 1e-6);
+    u.high = std::min(std::floor(high + 1e-6), std::floor(hi));
+    if (!(u.high > u.low * 1.1)) {
+        u.low = std::ceil(lo - 1e-6);
+        u.high = std::floor(hi);
+        u.fallsBelow = u.fallsAbove = false;
+    }
+    return u;
+}
+
+EQAutoOptions eqDefaultAutoOptions(const EQMeasurement& measurement, const EQBandSource& current,
+                                   const EQBandRanges& ranges, bool graphic)
+{
+    EQAutoOptions o;
+    o.ranges = ranges;
+    o.graphic = graphic;
+    const EQUsableBand u = eqUsableBand(measurement, current, ranges);
+    o.fMin = u.low;
+    o.fMax = u.high;
+    return o;
+}
+
+double eqDeviation(const EQMeasurement& measurement, double offsetDb, const EQTarget& target,
+                   const EQBandSource& crossover, const BandArray& bands, double f1, double f2)
+{
+    if (measurement.isEmpty() || !(f2 > f1) || !(f1 > 0.0))
+        return 0.0;
+    std::vector<double> err;
+    double mean = 0.0;
+    for (double f : eqLogGrid(f1, f2, 48)) {
+        err.push_back(measurement.splAt(f) + offsetDb + eqCrossoverDb(crossover, f) + eqBandsDb(bands, f)
+                      - target.levelAt(f));
+        mean += err.back();
+    }
+    mean /= double(err.size());
+    for (double& e : err)
+        e -= mean;
+    return rmsOf(err);
+}
+
+QString eqFrequencyText(double hz)
+{
+    if (hz < 1000.0)
+        return AutoEQTexts::tr("%1 Hz").arg(std::lround(hz));
+    const double k = hz / 1000.0;
+    return AutoEQTexts::tr("%1 kHz").arg(k, 0, 'f', k < 9.95 && std::fabs(k - std::round(k)) > 0.05 ? 1 : 0);
+}
+
+QString eqBandListText(const QList<int>& bands)
+{
+    QStringList parts;
+    for (int i = 0; i < bands.size();) {
+        int j = i;
+        while (j + 1 < bands.size() && bands[j + 1] == bands[j] + 1)
+            ++j;
+        parts << (j == i ? QString::number(bands[i] + 1)
+                         : QStringLiteral("%1-%2").arg(bands[i] + 1).arg(bands[j] + 1));
+        i = j + 1;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QString eqDeviationText(double f1, double f2, double before, double after)
+{
+    return AutoEQTexts::tr("deviation over %1-%2 %3 → %4 dB")
+        .arg(eqFrequencyText(f1), eqFrequencyText(f2))
+        .arg(before, 0, 'f', 1)
+        .arg(after, 0, 'f', 1);
+}
+
+QStringList eqFallsOffNotes(double fallsBelow, double fallsAbove)
+{
+    QStringList notes;
+    if (fallsBelow > 0.0)
+        notes << AutoEQTexts::tr("below %1 the response falls off; not fitted").arg(eqFrequencyText(fallsBelow));
+    if (fallsAbove > 0.0)
+        notes << AutoEQTexts::tr("above %1 the response falls off; not fitted").arg(eqFrequencyText(fallsAbove));
+    return notes;
+}
+
+QStringList eqLeftOutNotes(const EQAutoResult& result)
+{
+    QStringList notes = eqFallsOffNotes(result.fallsBelow, result.fallsAbove);
+    if (result.dipsLeftOut > 0)
+        notes << AutoEQTexts::tr("%n dips too deep to fill (the deepest at %1); not fitted", nullptr, result.dipsLeftOut)
+                     .arg(eqFrequencyText(result.deepestDip));
+    return notes;
 }
 
 EQAutoResult fitEQ(const EQMeasurement& measurement, double offsetDb, const EQTarget& target,
                    const EQBandSource& current, const EQAutoOptions& options)
 {
     EQAutoResult result;
-    for (int k = 0; k < EQSlot::BandCount; ++k)
-        result.bands[k] = current.eqBand(k);
-    const EQBandRanges& R = options.ranges;
-    const double fMin = std::clamp(options.fMin, R.freqMin, R.freqMax);
-    const double fMax = std::clamp(options.fMax, R.freqMin, R.freqMax);
-    const double boost = std::clamp(options.maxBoost, 0.0, R.gainMax);
-    const double cut = std::clamp(options.maxCut, R.gainMin, 0.0);
+    const BandArray before = bandsOf(current);
+    result.bands = before;
     if (measurement.size() < 2) {
         result.error = AutoEQTexts::tr("There is no measurement for this output.");
         return result;
     }
+    // No filter outside what was measured.
+    const EQBandRanges& R = options.ranges;
+    const double dataLow = std::max(measurement.freq.front(), R.freqMin);
+    const double dataHigh = std::min(measurement.freq.back(), R.freqMax);
+    const double fMin = std::clamp(options.fMin, dataLow, std::max(dataLow, dataHigh));
+    const double fMax = std::clamp(options.fMax, dataLow, std::max(dataLow, dataHigh));
+    const double boost = std::clamp(options.maxBoost, 0.0, R.gainMax);
+    const double cut = std::clamp(options.maxCut, R.gainMin, 0.0);
     if (!(fMax > fMin * 1.1)) {
         result.error = AutoEQTexts::tr("The frequency range is too narrow.");
         return result;
@@ -409,28 +660,77 @@ EQAutoResult fitEQ(const EQMeasurement& measurement, double offsetDb, const EQTa
         result.error = AutoEQTexts::tr("The boost and cut limits leave no room for a fit.");
         return result;
     }
+    result.used = eqFreeBands(current, options.changeSetBands);
+    if (!options.graphic)
+        result.used = result.used.mid(0, std::clamp(options.bands, 0, EQSlot::BandCount));
+    if (result.used.isEmpty()) {
+        result.error = AutoEQTexts::tr("Every band is set: there is no free band to fit.");
+        return result;
+    }
+    result.fitLow = fMin;
+    result.fitHigh = fMax;
 
-    // Both the crossover of the bands and the measurement are fixed during the fit.
+    // The measurement, the crossover and the bands the fit keeps are fixed during the fit.
+    BandArray kept = before;
+    for (int k : result.used)
+        kept[k].gain = 0.0;
     const std::vector<double> grid = eqLogGrid(fMin, fMax, std::clamp(options.pointsPerOctave, 6, 96));
     const int n = int(grid.size());
-    std::vector<double> raw(n), meas(n), xover(n), tgt(n);
+    std::vector<double> raw(n), xover(n), tgt(n), keptDb(n);
     for (int i = 0; i < n; ++i) {
         raw[i] = measurement.splAt(grid[i]) + offsetDb;
         xover[i] = eqCrossoverDb(current, grid[i]);
         tgt[i] = target.levelAt(grid[i]);
+        keptDb[i] = eqBandsDb(kept, grid[i]);
     }
-    meas = eqSmoothOctave(grid, raw, options.smoothing);
-    std::vector<double> weight(n, 1.0);
-    if (options.nullDepth > 0.0) {
-        const std::vector<double> wide = eqSmoothOctave(grid, raw, 1.0);
-        for (int i = 0; i < n; ++i) {
-            if (raw[i] < wide[i] - options.nullDepth)
-                weight[i] = 0.0;
-        }
-    }
+    const std::vector<double> meas = eqSmoothOctave(grid, raw, options.smoothing);
     std::vector<double> correction(n);
     for (int i = 0; i < n; ++i)
-        correction[i] = tgt[i] - meas[i] - xover[i];
+        correction[i] = tgt[i] - meas[i] - xover[i] - keptDb[i];
+
+    // The level the shape is fitted at starts as the passband's: not that of a roll-off or
+    // a peak.
+    std::vector<double> response(n);
+    for (int i = 0; i < n; ++i)
+        response[i] = -correction[i];
+    const double level = -passbandLevel(response);
+
+    // Left out: points the largest boost cannot bring near the target (roll-offs, deep dips),
+    // and narrow nulls far below their surroundings.
+    std::vector<double> weight(n, 1.0), depth(n, 0.0);
+    const std::vector<double> wide = eqSmoothOctave(grid, raw, 1.0);
+    for (int i = 0; i < n; ++i) {
+        depth[i] = std::max(correction[i] - level - boost, wide[i] - raw[i]);
+        if (correction[i] - level > boost + kReachMargin || (options.nullDepth > 0.0 && raw[i] < wide[i] - options.nullDepth))
+            weight[i] = 0.0;
+    }
+    // A roll-off ends where a third of an octave in a row is fitted: the ripple on its slope
+    // leaves no scattered points in it.
+    const int third = std::max(1, int(std::lround(std::clamp(options.pointsPerOctave, 6, 96) / 3.0)));
+    auto clearRun = [&](int from, int step) {
+        if (weight[from] != 0.0)
+            return;
+        int run = 0, i = from;
+        for (; i >= 0 && i < n && run <= third; i += step)
+            run = weight[i] != 0.0 ? run + 1 : 0;
+        for (int k = from; k != i - step * run; k += step)
+            weight[k] = 0.0;
+    };
+    clearRun(0, 1);
+    clearRun(n - 1, -1);
+    noteLeftOut(grid, weight, depth, result);
+    int firstFitted = 0, lastFitted = n - 1;
+    while (firstFitted < n && weight[firstFitted] == 0.0)
+        ++firstFitted;
+    while (lastFitted > firstFitted && weight[lastFitted] == 0.0)
+        --lastFitted;
+    if (firstFitted >= lastFitted) {
+        result.error = AutoEQTexts::tr("The largest boost cannot bring this range near the target.");
+        return result;
+    }
+    // Bands are placed only where the fit has points.
+    const double bandLow = grid[firstFitted];
+    const double bandHigh = std::max(grid[lastFitted], bandLow * 1.01);
 
     const GridAngles angles(grid);
     FitFunctor fn;
@@ -441,96 +741,115 @@ EQAutoResult fitEQ(const EQMeasurement& measurement, double offsetDb, const EQTa
     fn.maxCut = cut;
     fn.graphic = options.graphic;
     fn.pointCount = n;
-    fn.map = {std::log(fMin), std::log(fMax), cut, boost, std::log(R.qMin), std::log(R.qMax)};
+    fn.map = {std::log(bandLow), std::log(bandHigh), cut, boost, std::log(R.qMin), std::log(R.qMax)};
 
     Eigen::VectorXd x;
     if (options.graphic) {
-        fn.bandCount = EQSlot::BandCount;
-        x.resize(fn.bandCount);
+        fn.bandCount = int(result.used.size());
+        x.resize(fn.inputs());
         for (int k = 0; k < fn.bandCount; ++k) {
-            fn.fixedFreq.push_back(std::clamp(double(result.bands[k].frequency), R.freqMin, R.freqMax));
-            fn.fixedQ.push_back(std::clamp(result.bands[k].q, R.qMin, R.qMax));
+            const EQBandValues& b = before[result.used[k]];
+            fn.fixedFreq.push_back(std::clamp(double(b.frequency), R.freqMin, R.freqMax));
+            fn.fixedQ.push_back(std::clamp(b.q, R.qMin, R.qMax));
             x[k] = fn.map.xGain(0.0);
         }
     } else {
-        fn.bandCount = std::clamp(options.bands, 1, EQSlot::BandCount);
-        x.resize(3 * fn.bandCount);
-        // Start: one band at a time on the largest remaining difference, its width from where
-        // the difference falls to half.
-        std::vector<double> rest(n), resp(n);
+        // Start: one band at a time on the largest remaining difference the bands so far have
+        // room left to reduce (a point once, so bands do not pile up where the limit is
+        // reached), its width from where the difference falls to half. Bands stop when what
+        // remains is small: the rest stay free.
+        std::vector<double> rest(n), resp(n), sum(n, 0.0), start;
+        std::vector<bool> picked(n, false);
         for (int i = 0; i < n; ++i)
-            rest[i] = correction[i] * weight[i];
-        for (int k = 0; k < fn.bandCount; ++k) {
-            int peak = 0;
-            for (int i = 1; i < n; ++i) {
-                if (std::fabs(rest[i]) > std::fabs(rest[peak]))
+            rest[i] = (correction[i] - level) * weight[i];
+        const int most = int(result.used.size());
+        for (int k = 0; k < most; ++k) {
+            int peak = -1;
+            for (int i = 0; i < n; ++i) {
+                const bool room = rest[i] > 0.0 ? sum[i] < boost * 0.9 : sum[i] > cut * 0.9;
+                if (room && !picked[i] && (peak < 0 || std::fabs(rest[i]) > std::fabs(rest[peak])))
                     peak = i;
             }
-            const double g = std::clamp(rest[peak], cut * 0.98, boost * 0.98);
-            double q = 2.0;
-            double f = grid[peak];
-            if (std::fabs(g) > 0.05) {
-                int lo = peak, hi = peak;
-                while (lo > 0 && rest[lo - 1] * g > 0.5 * g * g)
-                    --lo;
-                while (hi + 1 < n && rest[hi + 1] * g > 0.5 * g * g)
-                    ++hi;
-                const double bw = std::max(std::log2(grid[hi] / grid[lo]), 1.0 / 24.0);
-                q = std::sqrt(std::pow(2.0, bw)) / (std::pow(2.0, bw) - 1.0);
-            } else {
-                f = fMin * std::pow(fMax / fMin, (k + 0.5) / fn.bandCount);
-            }
-            q = std::clamp(q, R.qMin * 1.02, R.qMax * 0.98);
-            const double gainStart = std::fabs(g) > 0.05 ? g : 0.0;
-            x[3 * k] = fn.map.xFreq(f);
-            x[3 * k + 1] = fn.map.xGain(gainStart);
-            x[3 * k + 2] = fn.map.xQ(q);
-            double ff, gg, qq;
-            fn.bandParams(x, k, ff, gg, qq);
-            angles.response(ff, gg, qq, resp.data());
-            for (int i = 0; i < n; ++i)
+            if (peak < 0 || std::fabs(rest[peak]) < kStartThreshold)
+                break;
+            picked[size_t(peak)] = true;
+            const double g = std::clamp(rest[peak], (cut - sum[peak]) * 0.98, (boost - sum[peak]) * 0.98);
+            if (std::fabs(g) < 0.05)
+                continue;
+            int lo = peak, hi = peak;
+            while (lo > 0 && rest[lo - 1] * g > 0.5 * g * g)
+                --lo;
+            while (hi + 1 < n && rest[hi + 1] * g > 0.5 * g * g)
+                ++hi;
+            const double bw = std::max(std::log2(grid[hi] / grid[lo]), 1.0 / 24.0);
+            const double q = std::clamp(std::sqrt(std::pow(2.0, bw)) / (std::pow(2.0, bw) - 1.0), R.qMin * 1.02,
+                                        R.qMax * 0.98);
+            const double f = std::clamp(grid[peak], bandLow * 1.001, bandHigh / 1.001);
+            start.insert(start.end(), {fn.map.xFreq(f), fn.map.xGain(g), fn.map.xQ(q)});
+            angles.response(fn.map.freq(start.end()[-3]), fn.map.gain(start.end()[-2]), fn.map.q(start.end()[-1]),
+                            resp.data());
+            for (int i = 0; i < n; ++i) {
                 rest[i] -= resp[i] * weight[i];
+                sum[i] += resp[i];
+            }
         }
+        fn.bandCount = int(start.size() / 3);
+        x.resize(fn.inputs());
+        for (size_t j = 0; j < start.size(); ++j)
+            x[Eigen::Index(j)] = start[j];
     }
+    x[fn.levelIndex()] = level;
+    result.iterations = minimizeNormalEquations(fn, x, kMaxIterations);
 
-    // The first few dozen steps do nearly all of the work; the rest creeps.
-    if (options.solver == EQAutoOptions::EigenLM) {
-        Eigen::LevenbergMarquardt<FitFunctor> lm(fn);
-        lm.setMaxfev(kMaxEvaluations);
-        lm.setXtol(1e-5);
-        lm.setFtol(1e-5);
-        lm.minimize(x);
-        result.iterations = int(lm.iterations());
-    } else {
-        result.iterations = minimizeNormalEquations(fn, x, kMaxIterations);
-    }
-
-    // Onto the amplifier's steps.
+    // Onto the amplifier's steps; in PEQ the filters go to the bands used in ascending
+    // frequency, and a filter that ends at 0 dB leaves its band as it is.
+    struct FittedPeak {
+        double f, g, q;
+    };
+    std::vector<FittedPeak> filters;
     for (int k = 0; k < fn.bandCount; ++k) {
         double f, g, q;
         fn.bandParams(x, k, f, g, q);
-        EQBandValues& b = result.bands[k];
-        b.enable = 1.0;
-        b.type = EQ_PEAK;
-        if (!options.graphic) {
-            b.frequency = int(std::lround(std::clamp(f, R.freqMin, R.freqMax)));
-            b.q = std::clamp(std::round(q * 100.0) / 100.0, R.qMin, R.qMax);
-        }
-        b.gain = std::clamp(std::round(g * 10.0) / 10.0, cut, boost);
-        if (b.gain == 0.0)
-            b.gain = 0.0; // no negative zero
+        filters.push_back({std::clamp(f, bandLow, bandHigh), std::clamp(std::round(g * 10.0) / 10.0, cut, boost), q});
     }
-    if (!options.graphic) {
-        for (int k = fn.bandCount; k < EQSlot::BandCount; ++k)
-            result.bands[k].gain = 0.0;
+    BandArray fitted{}; // the new filters alone
+    for (EQBandValues& b : fitted)
+        b.gain = 0.0;
+    std::vector<int> placed; // bands the filters went to
+    if (options.graphic) {
+        for (int k = 0; k < fn.bandCount; ++k) {
+            const int band = result.used[k];
+            fitted[band] = before[band];
+            fitted[band].enable = 1.0;
+            fitted[band].type = EQ_PEAK;
+            fitted[band].gain = filters[k].g;
+            placed.push_back(band);
+        }
+    } else {
+        filters.erase(std::remove_if(filters.begin(), filters.end(), [](const FittedPeak& f) { return f.g == 0.0; }),
+                      filters.end());
+        std::sort(filters.begin(), filters.end(), [](const FittedPeak& a, const FittedPeak& b) { return a.f < b.f; });
+        for (size_t k = 0; k < filters.size(); ++k) {
+            const int band = result.used[int(k)];
+            EQBandValues& b = fitted[band];
+            b.enable = 1.0;
+            b.type = EQ_PEAK;
+            // Whole hertz within the measured band (the lowest and highest fitted points).
+            b.frequency = int(std::clamp(std::lround(filters[k].f), std::lround(std::ceil(bandLow - 1e-9)),
+                                         std::lround(std::floor(bandHigh + 1e-9))));
+            b.frequency = std::clamp(b.frequency, int(std::ceil(dataLow)), int(std::floor(dataHigh)));
+            b.q = std::clamp(std::round(filters[k].q * 100.0) / 100.0, R.qMin, R.qMax);
+            b.gain = filters[k].g;
+            placed.push_back(band);
+        }
     }
 
-    // The limits are soft during the fit; where overlapping bands still sum past one, their
+    // The limits are soft during the fit; where overlapping filters still sum past one, their
     // gains on that side are scaled back until the sum keeps to it.
     for (int pass = 0; pass < 8; ++pass) {
         double top = 0.0, bottom = 0.0;
         for (int i = 0; i < n; ++i) {
-            const double e = eqBandsDb(result.bands, grid[i]);
+            const double e = eqBandsDb(fitted, grid[i]);
             top = std::max(top, e);
             bottom = std::min(bottom, e);
         }
@@ -538,31 +857,36 @@ EQAutoResult fitEQ(const EQMeasurement& measurement, double offsetDb, const EQTa
         const bool under = bottom < cut - kLimitSlack;
         if (!over && !under)
             break;
-        for (EQBandValues& b : result.bands) {
+        for (int band : placed) {
+            EQBandValues& b = fitted[band];
             double g = b.gain;
             if (over && g > 0.0)
                 g = std::floor(g * boost / top * 10.0) / 10.0;
             if (under && g < 0.0)
                 g = std::ceil(g * cut / bottom * 10.0) / 10.0;
-            b.gain = g == 0.0 ? 0.0 : g;
+            b.gain = g == 0.0 ? 0.0 : g; // no negative zero
         }
     }
-
-    std::array<EQBandValues, EQSlot::BandCount> before;
-    for (int k = 0; k < EQSlot::BandCount; ++k)
-        before[k] = current.eqBand(k);
-    std::vector<double> errBefore, errAfter;
-    for (int i = 0; i < n; ++i) {
-        const double base = raw[i] + xover[i] - tgt[i];
-        errBefore.push_back(base + eqBandsDb(before, grid[i]));
-        errAfter.push_back(base + eqBandsDb(result.bands, grid[i]));
+    // A filter at 0 dB leaves its (free) band as it was; in PEQ the others close up, so the
+    // bands used are filled from the first in ascending frequency.
+    int next = 0;
+    for (int band : placed) {
+        if (fitted[band].gain == 0.0)
+            continue;
+        result.bands[options.graphic ? band : result.used[next++]] = fitted[band];
     }
-    result.rmsBefore = rmsOf(errBefore);
-    result.rmsAfter = rmsOf(errAfter);
+
+    result.rmsBefore = eqDeviation(measurement, offsetDb, target, current, before, fMin, fMax);
+    result.rmsAfter = eqDeviation(measurement, offsetDb, target, current, result.bands, fMin, fMax);
+    const double midLow = std::max(kMidLow, dataLow), midHigh = std::min(kMidHigh, dataHigh);
+    if (midHigh > midLow * 1.1) {
+        result.midLow = midLow;
+        result.midHigh = midHigh;
+        result.midBefore = eqDeviation(measurement, offsetDb, target, current, before, midLow, midHigh);
+        result.midAfter = eqDeviation(measurement, offsetDb, target, current, result.bands, midLow, midHigh);
+    }
     for (int k = 0; k < EQSlot::BandCount; ++k) {
-        const EQBandValues& a = before[k];
-        const EQBandValues& b = result.bands[k];
-        if (a.enable != b.enable || a.frequency != b.frequency || a.gain != b.gain || a.q != b.q || a.type != b.type)
+        if (!sameBand(before[k], result.bands[k]))
             result.changed.append(k);
     }
     result.ok = true;

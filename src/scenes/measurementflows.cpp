@@ -107,32 +107,45 @@ bool MeasurementFlows::loadTargetFrom(const QString& path)
     return true;
 }
 
+EQBandRanges MeasurementFlows::bandRanges()
+{
+    EQBandRanges r;
+    if (DataManager* dm = DataManager::instance()) {
+        r.freqMin = dm->eqFreqMin();
+        r.freqMax = dm->eqFreqMax();
+        r.gainMin = dm->eqGainMin();
+        r.gainMax = dm->eqGainMax();
+        r.qMin = dm->eqQMin();
+        r.qMax = dm->eqQMax();
+    }
+    return r;
+}
+
+EQUsableBand MeasurementFlows::usableBand(int chn)
+{
+    DataManager* dm = DataManager::instance();
+    const EQMeasurement* m = dm && chn >= 0 && chn < DataManager::kChannelCount ? dm->measurements()->measurement(chn)
+                                                                                 : nullptr;
+    if (!m) {
+        EQUsableBand u;
+        u.low = bandRanges().freqMin;
+        u.high = bandRanges().freqMax;
+        return u;
+    }
+    return eqUsableBand(*m, OutputChannelBands(dm->channel(chn)), bandRanges());
+}
+
 EQAutoOptions MeasurementFlows::defaultAutoOptions(int chn)
 {
     EQAutoOptions o;
+    o.ranges = bandRanges();
     DataManager* dm = DataManager::instance();
     if (!dm || chn < 0 || chn >= DataManager::kChannelCount)
         return o;
     o.graphic = dm->eqType() == EqMode::GEQ;
-    o.ranges.freqMin = dm->eqFreqMin();
-    o.ranges.freqMax = dm->eqFreqMax();
-    o.ranges.gainMin = dm->eqGainMin();
-    o.ranges.gainMax = dm->eqGainMax();
-    o.ranges.qMin = dm->eqQMin();
-    o.ranges.qMax = dm->eqQMax();
-    // The pass band: from the high-pass corner to the low-pass corner, where they are on.
-    const EQBandValues hp = dm->storedEQBand(chn, DataManager::kHighPassBand);
-    const EQBandValues lp = dm->storedEQBand(chn, DataManager::kLowPassBand);
-    o.fMin = o.ranges.freqMin;
-    o.fMax = o.ranges.freqMax;
-    if (hp.enable >= 1.0 && hp.frequency > o.fMin && hp.frequency < o.fMax)
-        o.fMin = hp.frequency;
-    if (lp.enable >= 1.0 && lp.frequency < o.fMax && lp.frequency > o.fMin)
-        o.fMax = lp.frequency;
-    if (!(o.fMax > o.fMin * 1.1)) {
-        o.fMin = o.ranges.freqMin;
-        o.fMax = o.ranges.freqMax;
-    }
+    const EQUsableBand u = usableBand(chn);
+    o.fMin = u.low;
+    o.fMax = u.high;
     return o;
 }
 
@@ -148,6 +161,19 @@ EQAutoResult MeasurementFlows::fitAutoEQ(int chn, const EQAutoOptions& options)
     }
     const OutputChannelBands current(dm->channel(chn));
     return fitEQ(*m, -store->normalisation(chn), store->target(), current, options);
+}
+
+QString MeasurementFlows::appliedText(int chn, const EQAutoResult& result)
+{
+    QString text = tr("%1: %n bands set; %2", nullptr, int(result.changed.size()))
+                       .arg(QStringLiteral("CH%1").arg(chn + 1),
+                            eqDeviationText(result.fitLow, result.fitHigh, result.rmsBefore, result.rmsAfter));
+    if (result.midHigh > 0.0)
+        text += tr("; over %1-%2 %3 → %4 dB")
+                    .arg(eqFrequencyText(result.midLow), eqFrequencyText(result.midHigh))
+                    .arg(result.midBefore, 0, 'f', 1)
+                    .arg(result.midAfter, 0, 'f', 1);
+    return text;
 }
 
 bool MeasurementFlows::applyAutoEQ(int chn, const EQAutoResult& result)
@@ -188,9 +214,7 @@ bool MeasurementFlows::applyAutoEQ(int chn, const EQAutoResult& result)
     if (!batch.isFinished())
         showNotice(tr("Sending the bands to the amplifier ..."), measurementTitle(), false);
     if (batch.wait()) {
-        showNotice(tr("Auto EQ: %n bands of %1 changed.", nullptr, int(result.changed.size()))
-                       .arg(QStringLiteral("CH%1").arg(chn + 1)),
-                   measurementTitle(), true);
+        showNotice(appliedText(chn, result), measurementTitle(), true);
         return true;
     }
     showNotice(tr("The amplifier did not confirm every band. It may not hold the fitted values: "

@@ -21,9 +21,13 @@ public:
     static void chooseTargetFile();
     static bool loadTargetFrom(const QString& path);
 
-    // The options an Auto EQ for the output starts from: the range is the output's
-    // crossover pass band, boost +3 dB, cut -12 dB, 1/6-octave smoothing, and in GEQ mode
-    // gains only.
+    // The amplifier's EQ band ranges.
+    static EQBandRanges bandRanges();
+    // The usable band of the output's measurement (the whole band range without one).
+    static EQUsableBand usableBand(int chn);
+    // The options an Auto EQ for the output starts from: the range is the usable band of its
+    // measurement, boost +3 dB, cut -12 dB, every free band, 1/6-octave smoothing, and in GEQ
+    // mode gains only.
     static EQAutoOptions defaultAutoOptions(int chn);
     // Fits the output's EQ to the current target (nothing is sent).
     static EQAutoResult fitAutoEQ(int chn, const EQAutoOptions& options);
@@ -31,6 +35,9 @@ public:
     // as one undo step, and waits for the amplifier's confirmation. The output must be the
     // selected one. Every outcome but success is told in the notice box.
     static bool applyAutoEQ(int chn, const EQAutoResult& result);
+    // What an applied fit did: "CH1: 7 bands set; deviation over 140 Hz-20 kHz 4.9 → 1.6 dB;
+    // over 200 Hz-10 kHz ...".
+    static QString appliedText(int chn, const EQAutoResult& result);
 
     static QString fileFilter();
 };

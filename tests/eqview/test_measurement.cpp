@@ -13,6 +13,7 @@
 #include "ui/shell/titlebar.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
@@ -132,6 +133,12 @@ protected:
         EXPECT_EQ(AutoEQDialog::current(), nullptr);  // closed after the apply
         EXPECT_EQ(store()->previewChannel(), -1);
         EXPECT_EQ(dm->history()->undoCount(), steps + 1);
+        // The notice names the output, the bands set and the deviation before and after.
+        ASSERT_FALSE(files.notices.isEmpty());
+        EXPECT_TRUE(files.notices.last().contains(QStringLiteral("CH%1: %2 bands set; deviation over ")
+                                                      .arg(chn + 1)
+                                                      .arg(fit.changed.size())))
+            << files.notices.last().toStdString();
 
         for (const SentBand& s : sentBands())
             EXPECT_TRUE(fit.changed.contains(s.slot)) << "band " << s.slot << " sent but not changed";
@@ -166,6 +173,52 @@ protected:
 TEST_F(MeasurementTest, ImportAutoEQApplyPEQOn16x16) { importFitApply(StandinConfig::for16x16(), EqMode::PEQ, 3); }
 
 TEST_F(MeasurementTest, ImportAutoEQApplyGEQOn8x12) { importFitApply(StandinConfig::for8x12(0x0102), EqMode::GEQ, 7); }
+
+// A woofer that falls off below about 150 Hz, a peak at 700 Hz and a dip at 2.5 kHz, on an
+// output where the tuner has set band 6: the dialog starts from the usable band and says why,
+// lists the bands it may set, and the fit leaves the roll-off and the tuner's band alone.
+TEST_F(MeasurementTest, AutoEQStartsFromTheUsableBandAndKeepsTheTunersBands)
+{
+    show(StandinConfig::for16x16());
+    dm->setEQType(EqMode::PEQ);
+    dm->selectChannel(0);
+    dm->setEQBandValues(5, 63, 4.0, 2.0, 1, EQ_PEAK);
+    ASSERT_TRUE(settleAll());
+    QByteArray text = "* woofer\n";
+    for (double f = 10.0; f <= 22000.0; f *= std::pow(2.0, 1.0 / 48.0)) {
+        const double rolloff = -10.0 * std::log10(1.0 + std::pow(150.0 / f, 8));
+        const double spl = 85.0 + rolloff + eqPeakDb(700.0, 6.0, 2.0, f) + eqPeakDb(2500.0, -5.0, 2.5, f);
+        text += QByteArray::number(f, 'f', 3) + '\t' + QByteArray::number(spl, 'f', 3) + "\t0.0\n";
+    }
+    files.path = write(QStringLiteral("woofer.txt"), text);
+    ASSERT_TRUE(runMenu("ImportMeasurementAction"));
+    ASSERT_TRUE(runMenu("AutoEQAction"));
+    AutoEQDialog* dialog = AutoEQDialog::current();
+    ASSERT_NE(dialog, nullptr);
+    const double from = dialog->fromBox()->value();
+    EXPECT_GT(from, 130.0);
+    EXPECT_LT(from, 200.0);
+    EXPECT_GE(dialog->toBox()->value(), 19000.0);
+    EXPECT_TRUE(dialog->statusLabel()->text().contains(
+        QStringLiteral("below %1 Hz the response falls off; not fitted").arg(from)))
+        << dialog->statusLabel()->text().toStdString();
+    EXPECT_EQ(dialog->freeBandsLabel()->text(), QStringLiteral("Bands the fit may set: 1-5, 7-31"));
+    EXPECT_EQ(dialog->bandsBox()->value(), 30);
+
+    ASSERT_TRUE(dialog->preview());
+    const EQAutoResult fit = *dialog->result();
+    EXPECT_FALSE(fit.changed.contains(5));
+    for (int b : fit.changed)
+        EXPECT_GE(fit.bands[b].frequency, from) << b;
+    EXPECT_LE(fit.rmsAfter, 0.4 * fit.rmsBefore);
+    EXPECT_TRUE(dialog->statusLabel()->text().contains(QStringLiteral("deviation over %1 Hz-").arg(from)))
+        << dialog->statusLabel()->text().toStdString();
+
+    ASSERT_TRUE(dialog->apply()) << files.notices.join('\n').toStdString();
+    ASSERT_TRUE(settleAll());
+    EXPECT_EQ(ampBand(0, 5, 1), 63.0f);
+    EXPECT_NEAR(ampBand(0, 5, 2), 4.0f, 1e-4);
+}
 
 TEST_F(MeasurementTest, BadFileIsToldWithItsLineAndChangesNothing)
 {

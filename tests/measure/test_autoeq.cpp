@@ -1,4 +1,5 @@
 // Fitting an output's EQ to a measurement and a target.
+#include "deviation.h"
 #include "eq/eqautoeq.h"
 
 #include <gtest/gtest.h>
@@ -54,21 +55,13 @@ EQMeasurement syntheticMeasurement(const EQTarget& target, const std::vector<Pea
     return m;
 }
 
-// RMS of predicted - target over the range, on the measurement's own points.
+// RMS of predicted - target about its mean over the range, on the measurement's own points.
 double predictedRms(const EQMeasurement& m, double offset, const EQTarget& target, const EQAutoResult& r,
                     double f1 = 20.0, double f2 = 20000.0)
 {
-    double sum = 0.0;
-    int n = 0;
-    for (int i = 0; i < m.size(); ++i) {
-        const double f = m.freq[i];
-        if (f < f1 || f > f2)
-            continue;
-        const double e = m.spl[i] + offset + eqBandsDb(r.bands, f) - target.levelAt(f);
-        sum += e * e;
-        ++n;
-    }
-    return std::sqrt(sum / n);
+    return rmsDeviation(m, f1, f2, [&](double f) {
+        return m.splAt(f) + offset + eqBandsDb(r.bands, f) - target.levelAt(f);
+    });
 }
 
 // A flat EQ: every band on at its third-octave frequency with 0 dB, crossovers off.
@@ -138,16 +131,14 @@ TEST(EQAutoEQ, FitMeetsTheTarget)
         double ripple;     // +- dB, uniform per point
         EQTarget::Kind target;
         double maxRms;
-        EQAutoOptions::Solver solver = EQAutoOptions::NormalEquations;
     } cases[] = {
         {1, 0.0, EQTarget::Flat, 0.5},          {2, 0.0, EQTarget::BassShelfTilt, 0.5},
         {3, 0.0, EQTarget::Tilt, 0.5},          {4, 0.0, EQTarget::Flat, 0.5},
         {5, 0.0, EQTarget::BassShelf, 0.5},     {11, 1.0, EQTarget::Flat, 1.5},
         {12, 1.0, EQTarget::BassShelfTilt, 1.5}, {13, 1.0, EQTarget::Tilt, 1.5},
-        {1, 0.0, EQTarget::Flat, 0.5, EQAutoOptions::EigenLM}, {11, 1.0, EQTarget::Flat, 1.5, EQAutoOptions::EigenLM},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "seed " << c.seed << " ripple " << c.ripple << " solver " << c.solver);
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed << " ripple " << c.ripple);
         std::mt19937 rng(c.seed);
         const EQTarget target(c.target);
         const std::vector<Peak> peaks = randomPeaks(rng, 8);
@@ -159,7 +150,6 @@ TEST(EQAutoEQ, FitMeetsTheTarget)
         o.bands = 16;
         o.smoothing = c.ripple > 0 ? 6.0 : 0.0;
         o.nullDepth = 0.0;
-        o.solver = c.solver;
         const EQChannelBands bands = flatBands();
         const EQAutoResult r = fitEQ(m, offset, target, bands, o);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
@@ -175,7 +165,7 @@ TEST(EQAutoEQ, FitMeetsTheTarget)
             EXPECT_LE(b.q, 9.0);
             EXPECT_EQ(std::round(b.gain * 10) / 10, b.gain);
             if (k >= o.bands) {
-                EXPECT_EQ(b.gain, 0.0);
+                EXPECT_FALSE(r.changed.contains(k)) << "band " << k << " beyond the bands allowed";
             }
         }
     }

@@ -7,6 +7,9 @@
 #include "scenes/measurementflows.h"
 #include "widgets/appmetrics.h"
 
+#include "model/outputchannelbands.h"
+
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -92,6 +95,15 @@ AutoEQDialog::AutoEQDialog(int chn, QWidget* parent)
     m_bands->setRange(1, EQSlot::BandCount);
     m_bands->setValue(o.bands);
     connect(m_bands, &QSpinBox::valueChanged, this, &AutoEQDialog::dropResult);
+    m_changeSet = new QCheckBox(tr("Also change the bands already set"), this);
+    m_changeSet->setObjectName(QStringLiteral("AutoEQChangeSet"));
+    connect(m_changeSet, &QCheckBox::toggled, this, [this] {
+        showFreeBands();
+        dropResult();
+    });
+    m_free = new QLabel(this);
+    m_free->setObjectName(QStringLiteral("AutoEQFreeBands"));
+    m_free->setWordWrap(true);
     m_smoothing = new QComboBox(this);
     m_smoothing->setObjectName(QStringLiteral("AutoEQSmoothing"));
     for (int n : kSmoothing)
@@ -108,11 +120,19 @@ AutoEQDialog::AutoEQDialog(int chn, QWidget* parent)
     if (o.graphic)
         m_bands->hide();  // GEQ: every band keeps its place, only gains are fitted
     else
-        form->addRow(tr("Bands used (from band 1)"), m_bands);
+        form->addRow(tr("Most bands to use"), m_bands);
+    form->addRow(m_changeSet);
+    form->addRow(m_free);
     form->addRow(tr("Smoothing"), m_smoothing);
     form->addRow(tr("Target"), m_target);
 
-    m_status = new QLabel(o.graphic ? tr("GEQ mode: only the gains are fitted.") : QString(), this);
+    // Why the range is what it is.
+    QStringList notes;
+    if (o.graphic)
+        notes << tr("GEQ mode: only the gains are fitted.");
+    const EQUsableBand usable = MeasurementFlows::usableBand(chn);
+    notes << eqFallsOffNotes(usable.fallsBelow ? usable.low : 0.0, usable.fallsAbove ? usable.high : 0.0);
+    m_status = new QLabel(notes.join(QLatin1Char('\n')), this);
     m_status->setObjectName(QStringLiteral("AutoEQStatus"));
     m_status->setWordWrap(true);
     m_preview = new QPushButton(tr("Preview"), this);
@@ -148,10 +168,33 @@ AutoEQDialog::AutoEQDialog(int chn, QWidget* parent)
             if (d)
                 m_target->setText(d->measurements()->target().name());
         });
-        connect(dm, &DataManager::dspParamLoaded, this, &AutoEQDialog::dropResult);
-        connect(dm, &DataManager::eqParamChanged, this, &AutoEQDialog::dropResult);
-        connect(dm, &DataManager::chnEQChanged, this, &AutoEQDialog::dropResult);
+        // A band change may free or take a band as well.
+        auto bandsChanged = [this] {
+            dropResult();
+            showFreeBands();
+        };
+        connect(dm, &DataManager::dspParamLoaded, this, bandsChanged);
+        connect(dm, &DataManager::eqParamChanged, this, bandsChanged);
+        connect(dm, &DataManager::chnEQChanged, this, bandsChanged);
     }
+    showFreeBands();
+    if (!o.graphic)
+        m_bands->setValue(std::max(1, int(freeBands().size())));
+}
+
+QList<int> AutoEQDialog::freeBands() const
+{
+    DataManager* dm = DataManager::instance();
+    if (!dm || !dm->channel(m_chn))
+        return {};
+    return eqFreeBands(OutputChannelBands(dm->channel(m_chn)), m_changeSet->isChecked());
+}
+
+void AutoEQDialog::showFreeBands()
+{
+    const QList<int> free = freeBands();
+    m_free->setText(free.isEmpty() ? tr("Every band is set: tick the box above to let the fit change them.")
+                                   : tr("Bands the fit may set: %1").arg(eqBandListText(free)));
 }
 
 AutoEQDialog::~AutoEQDialog()
@@ -170,6 +213,7 @@ EQAutoOptions AutoEQDialog::options() const
     o.maxBoost = m_boost->value();
     o.maxCut = m_cut->value();
     o.bands = m_bands->value();
+    o.changeSetBands = m_changeSet->isChecked();
     o.smoothing = m_smoothing->currentData().toDouble();
     return o;
 }
@@ -196,10 +240,15 @@ bool AutoEQDialog::preview()
         m_status->setText(r.error);
         return false;
     }
-    m_status->setText(tr("Deviation from the target: %1 dB before, %2 dB after (RMS). %n bands change.", nullptr,
-                         int(r.changed.size()))
-                          .arg(r.rmsBefore, 0, 'f', 1)
-                          .arg(r.rmsAfter, 0, 'f', 1));
+    QStringList lines;
+    lines << tr("RMS %1").arg(eqDeviationText(r.fitLow, r.fitHigh, r.rmsBefore, r.rmsAfter));
+    if (r.midHigh > 0.0)
+        lines << tr("RMS %1").arg(eqDeviationText(r.midLow, r.midHigh, r.midBefore, r.midAfter));
+    lines << (r.changed.isEmpty() ? tr("No band changes.")
+                                  : tr("%n bands change: %1.", nullptr, int(r.changed.size()))
+                                        .arg(eqBandListText(r.changed)));
+    lines << eqLeftOutNotes(r);
+    m_status->setText(lines.join(QLatin1Char('\n')));
     dm->measurements()->setPreview(m_chn, r.bands);
     m_result = std::move(r);
     return true;

@@ -6,14 +6,17 @@
 
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
 
-// "Auto EQ ..." for the selected output: the fit range (the crossover pass band at first),
-// the largest boost and cut, in PEQ mode the number of bands, and the smoothing. "Preview"
+// "Auto EQ ..." for the selected output: the fit range (the measurement's usable band at
+// first, with why it ends where it does), the largest boost and cut, in PEQ mode the most
+// bands to use, whether the bands already set may change (the free bands are listed), and
+// the smoothing. After "Preview" the deviation before and after is shown. "Preview"
 // fits and draws where the bands would lead on the curve view; "Apply" sends the bands
 // that change, as one undo step. Not modal, so the curve stays in sight; it closes when
 // the selected output or its measurement changes.
@@ -45,12 +48,18 @@ public:
     QDoubleSpinBox* boostBox() const { return m_boost; }
     QDoubleSpinBox* cutBox() const { return m_cut; }
     QComboBox* smoothingBox() const { return m_smoothing; }
+    QCheckBox* changeSetBox() const { return m_changeSet; }
+    QLabel* statusLabel() const { return m_status; }
+    QLabel* freeBandsLabel() const { return m_free; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void dropResult();
+    // The bands the fit may set, as the box stands, and their list in the dialog.
+    QList<int> freeBands() const;
+    void showFreeBands();
 
     int m_chn;
     bool m_applying = false;
@@ -60,6 +69,8 @@ private:
     QDoubleSpinBox* m_cut = nullptr;
     QSpinBox* m_bands = nullptr;
     QComboBox* m_smoothing = nullptr;
+    QCheckBox* m_changeSet = nullptr;
+    QLabel* m_free = nullptr;
     QLabel* m_target = nullptr;
     QLabel* m_status = nullptr;
     QPushButton* m_preview = nullptr;
