@@ -3,7 +3,7 @@
 #include "standin/standinamp.h"
 #include "standin/standinbackend.h"
 #include "usb/hidbackend.h"
-#include "usb/ucharbuffer.h"
+#include "protocol/ucharbuffer.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
