@@ -7,7 +7,7 @@
 #include "standin/standinamp.h"
 #include "standin/standinbackend.h"
 #include "usb/datatransfer.h"
-#include "usb/packet.h"
+#include "protocol/packet.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 // Input: byte 0 selects the requests, bytes 1-4 their lengths; then a stream of
 // operations, each an opcode byte followed by its operands (missing bytes read as 0).
 #include "usb/datatransfer.h"
-#include "usb/packet.h"
+#include "protocol/packet.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

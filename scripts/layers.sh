@@ -3,7 +3,8 @@
 # standin/ (an edge A -> B for every #include "B/..." in a file of A) has no circle. The
 # pages of the user interface (src/ui/shell, src/ui/eq, ...) are nodes of their own, so a
 # page may use another page's parts but no two pages use each other.
-# Prints the edges and exits non-zero on a circle.
+# Prints the edges and exits non-zero on a circle, or when the protocol layer uses a folder
+# above it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,3 +31,13 @@ if ! out=$(tsort <<<"$edges" 2>&1 >/dev/null) || [ -n "$out" ]; then
   exit 1
 fi
 echo "layers: no circle"
+
+# The protocol layer (the amplifier's language) lies below the transport and the device
+# layer: it may use only the core folder, never usb, device, model, widgets or ui.
+above=$(grep -hoE '^#include "[a-z]+/' src/protocol/*.h src/protocol/*.cpp | sed -E 's/^#include "([a-z]+)\//\1/' |
+  sort -u | grep -vxE 'protocol|core' || true)
+if [ -n "$above" ]; then
+  echo "layers: the protocol layer includes headers of a layer above it:" $above >&2
+  exit 1
+fi
+echo "layers: the protocol layer uses only core"

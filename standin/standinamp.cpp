@@ -308,9 +308,11 @@ struct StandinCore
     // --- the device ---
     int imageWords() const { return layout->imageSize / 4; }
     int dbOffset(int field) const { return layout->deviceField(field); }
+    quint32 currentSource() const { return quint32(dbInt(layout->dbSource)); }
     qint32 dbInt(int field) const { return qint32(word(image, dbOffset(field) / 4)); }
     void setDbInt(int field, quint32 v) { setWord(image, dbOffset(field) / 4, v); }
     void setF(int offset, float v) { setWordF(image, offset / 4, v); }
+    float getF(int offset) const { return wordF(image, offset / 4); }
 
     void resetToFactory()
     {
@@ -392,7 +394,9 @@ struct StandinCore
             std::memcpy(image.data() + rec, pl.constData() + 4, 20);
             return true;
         case Cmd::InputEnable: {
-            const quint32 s = word(pl, 5), mask = word(pl, 1);
+            // The amplifier mixes its current source: a routing mask changes that source's
+            // block, whatever source the request names.
+            const quint32 s = currentSource(), mask = word(pl, 1);
             if (!chOk || s > 4)
                 return false;
             if (s < 2) {
@@ -406,7 +410,7 @@ struct StandinCore
             return true;
         }
         case Cmd::InputVolume: {
-            const quint32 s = word(pl, 5), in = word(pl, 2);
+            const quint32 s = currentSource(), in = word(pl, 2);
             const float level = wordF(pl, 3);
             if (!chOk || s > 4)
                 return false;
@@ -428,6 +432,9 @@ struct StandinCore
             const bool slotOk = cmd == Cmd::EQBand ? slot < 31 : slot == (cmd == Cmd::HighPass ? 31u : 32u);
             if (!chOk || !slotOk)
                 return false;
+            // EQ bands of an output whose EQ bypass is on are ignored (the crossovers are not)
+            if (cmd == Cmd::EQBand && getF(rec + L.bypass) != 0.0f)
+                return true;
             std::memcpy(image.data() + L.bandOffset(int(ch), int(slot)), pl.constData() + 16, 20);
             return true;
         }

@@ -99,7 +99,9 @@ struct StandinChaosCounts
 //
 // It answers every command of the protocol: identity and product model; the parameter
 // image, the device block, scenes and the sub-mix/microphone block in chunks; every live
-// parameter command, applied to its own image; ten scene positions with presence and a
+// parameter command, applied to its own image as the amplifier applies it (the mix commands
+// change the block of its current source, whatever source they name; EQ band commands of an
+// output whose EQ bypass is on are acknowledged and ignored); ten scene positions with presence and a
 // default; six-part scene transfers (product 0x0102 only); factory reset; the local boot
 // loader (the device reboots into it and back, leaving the bus meanwhile) and the remote
 // unit's boot loader. Damaged requests and codes it does not know get no reply.

@@ -55,32 +55,4 @@
 It connects by itself as soon as that program lets it go.</source><translation>功放正被 %1 使用。
 该程序释放功放后将自动连接。</translation></message>
 </context>
-<context>
-    <name>TuningSlots</name>
-    <message><source>CH%1</source><translation>通道%1</translation></message>
-    <message><source>%1 on</source><translation>%1 开启</translation></message>
-    <message><source>%1 source %2 input %3 level</source><translation>%1 音源%2 输入%3 电平</translation></message>
-    <message><source>%1 source %2 input %3 routed</source><translation>%1 音源%2 输入%3 接入</translation></message>
-    <message><source>%1 source %2 left level</source><translation>%1 音源%2 左声道电平</translation></message>
-    <message><source>%1 source %2 left routed</source><translation>%1 音源%2 左声道接入</translation></message>
-    <message><source>%1 source %2 right level</source><translation>%1 音源%2 右声道电平</translation></message>
-    <message><source>%1 source %2 right routed</source><translation>%1 音源%2 右声道接入</translation></message>
-    <message><source>%1 speaker extra</source><translation>%1 喇叭附加值</translation></message>
-    <message><source>Input %1 relay</source><translation>输入%1 继电器</translation></message>
-    <message><source>Main volume switch</source><translation>主音量开关</translation></message>
-    <message><source>Source volume switch</source><translation>音源音量开关</translation></message>
-    <message><source>Remote time</source><translation>遥控时间</translation></message>
-    <message><source>Sub mix</source><translation>子混音</translation></message>
-    <message><source>Sub mix channel</source><translation>子混音通道</translation></message>
-    <message><source>Sub mix gain</source><translation>子混音增益</translation></message>
-    <message><source>Sub mix word %1</source><translation>子混音字 %1</translation></message>
-    <message><source>Microphone</source><translation>麦克风</translation></message>
-    <message><source>Microphone volume</source><translation>麦克风音量</translation></message>
-    <message><source>Microphone echo</source><translation>麦克风回声</translation></message>
-    <message><source>Microphone treble</source><translation>麦克风高音</translation></message>
-    <message><source>Microphone bass</source><translation>麦克风低音</translation></message>
-    <message><source>Microphone high-pass</source><translation>麦克风高通</translation></message>
-    <message><source>Microphone low-pass</source><translation>麦克风低通</translation></message>
-    <message><source>Microphone EQ band %1</source><translation>麦克风 EQ 第%1段</translation></message>
-</context>
 </TS>

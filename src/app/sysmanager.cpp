@@ -20,7 +20,7 @@
 #include "ui/shell/titlebar.h"
 #include "ui/shell/wndtitlebar.h"
 #include "usb/hidwatcher.h"
-#include "usb/ucharbuffer.h"
+#include "protocol/ucharbuffer.h"
 #include "widgets/appmetrics.h"
 #include "ui/shell/startpanel.h"
 

@@ -6,7 +6,7 @@
 #include "standin/standinbackend.h"
 #include "standin/standindemo.h"
 #include "usb/hidbackend.h"
-#include "usb/ucharbuffer.h"
+#include "protocol/ucharbuffer.h"
 
 #include <QCoreApplication>
 #include <QFile>

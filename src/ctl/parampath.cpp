@@ -3,6 +3,7 @@
 #include "device/dspdevice.h"
 #include "eq/eqtypes.h"
 #include "model/datamanager.h"
+#include "protocol/paramtable.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -10,14 +11,16 @@
 
 namespace {
 
-// The ranges of the window's controls, from where the model and the EQ define them.
-constexpr double kGainMin = DataManager::kChnVolumeMin, kGainMax = DataManager::kChnVolumeMax;
-constexpr double kDelayMin = DataManager::kDelayMin, kDelayMax = DataManager::kDelayMax;
-constexpr double kEqFreqMin = EQRange::FreqMin, kEqFreqMax = EQRange::FreqMax;
-constexpr double kEqGainMin = EQRange::GainMin, kEqGainMax = EQRange::GainMax;
-constexpr double kEqQMin = EQRange::QMin, kEqQMax = EQRange::QMax;
-constexpr double kMicMin = DSPDevice::kMicLevelMin, kMicMax = DSPDevice::kMicLevelMax;
-constexpr int kSlopeMaxCode = EQRange::SlopeMaxCode;
+// The ranges of the window's controls: the parameter table's.
+constexpr double kGainMin = ParamRanges::OutputGain.min, kGainMax = ParamRanges::OutputGain.max;
+constexpr double kLevelMin = ParamRanges::MixLevel.min, kLevelMax = ParamRanges::MixLevel.max;
+constexpr double kDelayMin = ParamRanges::Delay.min, kDelayMax = ParamRanges::Delay.max;
+constexpr double kEqFreqMin = ParamRanges::EQFrequency.min, kEqFreqMax = ParamRanges::EQFrequency.max;
+constexpr double kEqGainMin = ParamRanges::EQGain.min, kEqGainMax = ParamRanges::EQGain.max;
+constexpr double kEqQMin = ParamRanges::EQQ.min, kEqQMax = ParamRanges::EQQ.max;
+constexpr double kMicMin = ParamRanges::MicLevel.min, kMicMax = ParamRanges::MicLevel.max;
+constexpr double kSubGainMin = ParamRanges::SubGain.min, kSubGainMax = ParamRanges::SubGain.max;
+constexpr int kSlopeMaxCode = int(ParamRanges::SlopeCode.max);
 constexpr double kCharQBase = CrossoverQ::Base;
 constexpr double kCharQStep = CrossoverQ::Step;
 constexpr float kCrossoverGain = -3.0f;
@@ -71,10 +74,7 @@ bool toSwitch(const QString& text, bool* out, QString* error, const QString& wha
     return false;
 }
 
-int characteristicOf(double q)
-{
-    return qBound(0, int((q - kCharQBase) / kCharQStep), 2);
-}
+int characteristicOf(double q) { return ParamTable::characteristicOf(q); }
 
 QString bandTypeName(int code)
 {
@@ -86,11 +86,7 @@ QString bandTypeName(int code)
 
 } // namespace
 
-QString sourceName(int src)
-{
-    static const char* names[] = {"HIGH-IN", "LOW-IN", "BT", "SPDIF", "DSD"};
-    return src >= 0 && src < 5 ? QLatin1String(names[src]) : QString::number(src);
-}
+QString sourceName(int src) { return ParamTable::sourceName(src); }
 
 std::optional<ParamPath> ParamPath::parse(const QString& path, int outputs, int inputs, QString* error)
 {
@@ -349,7 +345,7 @@ bool setParam(DSPDevice& dev, const ParamPath& p, const QString& value, QString*
         return true;
     }
     case ParamPath::InputLevel:
-        if (!toNumber(value, kGainMin, kGainMax, &v, error, what))
+        if (!toNumber(value, kLevelMin, kLevelMax, &v, error, what))
             return false;
         if (apply && !same(v, dev.getInputVolume(p.out, p.in)))
             dev.setInputVolume(p.out, p.in, v);
@@ -369,7 +365,7 @@ bool setParam(DSPDevice& dev, const ParamPath& p, const QString& value, QString*
             *error = QStringLiteral("%1: give channel,gain").arg(what);
             return false;
         }
-        if (!parseSource(parts[0], &src, error, what) || !toNumber(parts[1], 0.0, 1.0, &g, error, what + QStringLiteral(" gain")))
+        if (!parseSource(parts[0], &src, error, what) || !toNumber(parts[1], kSubGainMin, kSubGainMax, &g, error, what + QStringLiteral(" gain")))
             return false;
         if (apply && src != dev.getSubChn())
             dev.setSubChn(src);

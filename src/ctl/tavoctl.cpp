@@ -763,13 +763,13 @@ constexpr int kMicBlockStart = 4 * DSPDevice::kMicOnWord;
 QString subMixEditName(const ImageEdit& e)
 {
     switch (e.cmd) {
-    case ImageDiff::SubMixCmd::SubMix:
+    case CmdSubMix:
         return QStringLiteral("sub mix");
-    case ImageDiff::SubMixCmd::MicSettings:
+    case CmdMicSettings:
         return QStringLiteral("microphone");
-    case ImageDiff::SubMixCmd::MicHighPass:
+    case CmdMicHighPass:
         return QStringLiteral("microphone high-pass");
-    case ImageDiff::SubMixCmd::MicLowPass:
+    case CmdMicLowPass:
         return QStringLiteral("microphone low-pass");
     default:
         return QStringLiteral("microphone EQ band %1").arg(qFromLittleEndian<qint32>(e.payload.constData() + 4) + 1);

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "usb/cmdcode.h"
+#include "protocol/cmdcode.h"
+#include "protocol/imagelayout.h"
+#include "protocol/paramranges.h"
+#include "protocol/ucharbuffer.h"
 #include "usb/hiddevice.h"
-#include "usb/ucharbuffer.h"
 
 #include <QByteArray>
 #include <QList>
@@ -35,12 +37,12 @@ class DSPDevice : public QObject
     Q_OBJECT
 public:
     static constexpr int kVendorId = 0x2018;
-    static constexpr int kSubMixSize = 208;
+    static constexpr int kSubMixSize = SubMixLayout::Size;
     // The microphone's words of that block start here (on flag, then volume, echo, treble,
     // bass, then its seven filters); its levels range over kMicLevelMin..kMicLevelMax dB.
-    static constexpr int kMicOnWord = 12;
-    static constexpr float kMicLevelMin = -12.0f;
-    static constexpr float kMicLevelMax = 12.0f;
+    static constexpr int kMicOnWord = SubMixLayout::MicFirst;
+    static constexpr float kMicLevelMin = float(ParamRanges::MicLevel.min);
+    static constexpr float kMicLevelMax = float(ParamRanges::MicLevel.max);
     static constexpr int kDevInfoSize = 28;
     static constexpr int kProductModelSize = 32;
     // The largest firmware file either upgrade accepts; far above any real image, and small

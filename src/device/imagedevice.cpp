@@ -68,7 +68,7 @@ int ImageDevice::sendToolValues(const QByteArray& ampImage, const QByteArray& am
 
 bool ImageDevice::takeAmplifierValues(const QByteArray& ampImage, const QByteArray& ampSubMix)
 {
-    if (ampImage.size() != m_img.layout().imageSize || ampSubMix.size() != kSubMixSize)
+    if (ampImage.size() != m_img.layout().imageSize || ampSubMix.size() != SubMixLayout::Size)
         return false;
     m_img.replaceImage(ampImage);
     takeSubMix(ampSubMix);
@@ -120,8 +120,28 @@ void ImageDevice::setInputVolume(int outChn, int inChn, double level)
 
 void ImageDevice::setRelayMask(int mask) { send(m_img.setRelayMask(mask)); }
 void ImageDevice::setInputEnableMask(int outChn, int mask) { send(m_img.setInputEnableMask(outChn, mask)); }
-void ImageDevice::setEQEnabled(int chn, int band, double value) { send(m_img.setEQEnabled(chn, band, value)); }
-void ImageDevice::setEQFilterType(int chn, int band, int type) { send(m_img.setEQFilterType(chn, band, type)); }
+// The amplifier ignores EQ band commands of an output whose bypass is on: such a band goes
+// out with the bypass lifted before it and set again after it.
+template <typename Send>
+static void sendBand(ParamImage& img, int chn, int band, const std::optional<ImageEdit>& edit, Send send)
+{
+    const bool lift = edit && band >= 0 && band < BandRecord::EQSlots && img.isChnBypass(chn);
+    if (lift)
+        send(img.setChnBypass(chn, false));
+    send(edit);
+    if (lift)
+        send(img.setChnBypass(chn, true));
+}
+
+void ImageDevice::setEQEnabled(int chn, int band, double value)
+{
+    sendBand(m_img, chn, band, m_img.setEQEnabled(chn, band, value), [this](const auto& e) { send(e); });
+}
+
+void ImageDevice::setEQFilterType(int chn, int band, int type)
+{
+    sendBand(m_img, chn, band, m_img.setEQFilterType(chn, band, type), [this](const auto& e) { send(e); });
+}
 
 void ImageDevice::setEQBand(int chn, int band, int freq, double gain, double q, int enable, bool doSend)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/paramimage.h"
+#include "protocol/imagelayout.h"
 
 #include <QByteArray>
 #include <QList>
@@ -22,9 +23,15 @@
 // remote time of the device block. Scene bookkeeping (presence, default position), product
 // code, firmware version and reserved words are never sent.
 //
-// The two mix commands carry the source whose block they change; the source command goes
-// out before any mix command, so an amplifier that applies mix edits to its current source
-// is also served right for the target source.
+// The commands follow the order rules of the parameter table (protocol/paramtable.h), which
+// `apply` enforces the way the amplifier does:
+//  - a mix command changes the block of the amplifier's current source, whatever source it
+//    names: each source whose mix differs is selected before its mix, the target source last;
+//  - EQ band commands (slots 0..30) of an output whose EQ bypass is on are ignored: the
+//    bypass is lifted before the bands and set again after them;
+//  - a band slot (type and enable with it) is one command;
+//  - the sub-mix block's commands go out after the image's (the sub source follows the main
+//    source).
 namespace ImageDiff {
 
 // The counts the commands can reach (the device manager's output and first-input counts);
@@ -35,16 +42,6 @@ struct Reach
     int inputs = 16;
 };
 
-// Commands of the sub-mix and microphone block (208 bytes, shared by both families).
-namespace SubMixCmd {
-constexpr quint32 SubMix = 0x20000021;
-constexpr quint32 MicSettings = 0x20010002;
-constexpr quint32 MicEQBand = 0x20010004;
-constexpr quint32 MicHighPass = 0x20010006;
-constexpr quint32 MicLowPass = 0x20010007;
-} // namespace SubMixCmd
-
-constexpr int kSubMixSize = 208;
 
 // The ordered commands that move an amplifier holding `from` to `to`. Empty when the two
 // agree on every reachable byte, or when either image is not layout.imageSize bytes long.
@@ -54,7 +51,9 @@ QList<ImageEdit> commands(const ImageLayout& layout, const QByteArray& from, con
 QList<ImageEdit> subMixCommands(const QByteArray& from, const QByteArray& to);
 
 // Applies one live command to an image as the amplifier does; false (image unchanged) when
-// the command is not an image command or names a channel, band or source out of range.
+// the command is not an image command, names a channel, band or source out of range, is a
+// mix command while the image's current source is none of 0..4, or is an EQ band of an
+// output whose bypass is on (the amplifier ignores those).
 bool apply(const ImageLayout& layout, QByteArray& image, const ImageEdit& edit, Reach reach);
 bool applySubMix(QByteArray& block, const ImageEdit& edit);
 

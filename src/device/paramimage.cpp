@@ -19,51 +19,6 @@ float flag(bool on) { return on ? 1.0f : 0.0f; }
 
 } // namespace
 
-const ImageLayout& ImageLayout::i16o16()
-{
-    static const ImageLayout l = {
-        16,    // channels
-        1028,  // recordSize
-        16,    // mixInputs
-        16,    // maxInputs
-        16,    // defaultInputs
-        24, 88, 152, 216,
-        280,   // pair blocks of sources 2..6
-        360, 364,
-        368,
-        16452, // sceneSize
-        16556, // imageSize
-        15,    // relays
-        16, 76, 80, 84, 88, 92, 96, 100,
-        0xCC00B101u,
-    };
-    return l;
-}
-
-// The 8x12 family: no reserved word after the channel head, 14-entry mix arrays of which
-// inputs 0..7 get the diagonal defaults, eight relays and a 96-byte device block whose
-// product code defaults to 0.
-const ImageLayout& ImageLayout::i8o12()
-{
-    static const ImageLayout l = {
-        12,    // channels
-        992,   // recordSize
-        14,    // mixInputs
-        14,    // maxInputs
-        8,     // defaultInputs
-        20, 76, 132, 188,
-        244,   // pair blocks of sources 2..6
-        324, 328,
-        332,
-        11908, // sceneSize
-        12004, // imageSize
-        8,     // relays
-        16, 68, 72, 76, 80, 84, 88, 92,
-        0u,
-    };
-    return l;
-}
-
 ParamImage::ParamImage(const ImageLayout& layout)
     : m_l(layout)
 {
@@ -232,10 +187,10 @@ void ParamImage::markUnsynced(quint32 cmd, const QByteArray& payload)
         return payload.size() >= 4 * (i + 1) ? qFromLittleEndian<qint32>(payload.constData() + 4 * i) : 0;
     };
     switch (cmd) {
-    case ImageCmd::OutputChannel:
+    case CmdOutputChannel:
         m_unsynced.insert(key(cmd, word(0)));
         break;
-    case ImageCmd::InputVolume:
+    case CmdInputVolume:
         m_unsynced.insert(key(cmd, word(0), word(2), word(5)));
         break;
     default:
@@ -273,17 +228,17 @@ std::optional<ImageEdit> ParamImage::volumeRecord(quint32 cmd, int base, double 
 
 std::optional<ImageEdit> ParamImage::setMainVolume(double source, double main, bool sourceSwitch, bool mainSwitch)
 {
-    return volumeRecord(ImageCmd::MainVolume, 0, source, main, sourceSwitch, mainSwitch);
+    return volumeRecord(CmdMainVolume, 0, source, main, sourceSwitch, mainSwitch);
 }
 
 std::optional<ImageEdit> ParamImage::setSourceVolume(double source, double main, bool sourceSwitch, bool mainSwitch)
 {
-    return volumeRecord(ImageCmd::SourceVolume, 0, source, main, sourceSwitch, mainSwitch);
+    return volumeRecord(CmdSourceVolume, 0, source, main, sourceSwitch, mainSwitch);
 }
 
 ImageEdit ParamImage::outputRecord(int chn, float vol, float delay, float phase, float enabled, float bypass)
 {
-    ImageEdit e{ImageCmd::OutputChannel, QByteArray(24, '\0')};
+    ImageEdit e{CmdOutputChannel, QByteArray(24, '\0')};
     putI32(e.payload, 0, chn);
     putF32(e.payload, 4, vol);
     putF32(e.payload, 8, delay);
@@ -299,7 +254,7 @@ std::optional<ImageEdit> ParamImage::setChnVolume(int chn, double volume, bool e
     if (!validChn(chn) || !isFiniteValue(volume))
         return std::nullopt;
     const int r = rec(chn);
-    const quint64 k = key(ImageCmd::OutputChannel, chn);
+    const quint64 k = key(CmdOutputChannel, chn);
     if (float(volume) == f32(r) && enabled == (f32(r + 12) != 0.0f) && !unsynced(k))
         return std::nullopt;
     return sent(k, outputRecord(chn, float(volume), f32(r + 4), f32(r + 8), flag(enabled), f32(r + 16)));
@@ -310,7 +265,7 @@ std::optional<ImageEdit> ParamImage::setChnDelay(int chn, double delay)
     if (!validChn(chn) || !isFiniteValue(delay))
         return std::nullopt;
     const int r = rec(chn);
-    const quint64 k = key(ImageCmd::OutputChannel, chn);
+    const quint64 k = key(CmdOutputChannel, chn);
     if (float(delay) == f32(r + 4) && !unsynced(k))
         return std::nullopt;
     return sent(k, outputRecord(chn, f32(r), float(delay), f32(r + 8), f32(r + 12), f32(r + 16)));
@@ -321,7 +276,7 @@ std::optional<ImageEdit> ParamImage::setChnPhase(int chn, double phase)
     if (!validChn(chn) || !isFiniteValue(phase))
         return std::nullopt;
     const int r = rec(chn);
-    const quint64 k = key(ImageCmd::OutputChannel, chn);
+    const quint64 k = key(CmdOutputChannel, chn);
     if (float(phase) == f32(r + 8) && !unsynced(k))
         return std::nullopt;
     return sent(k, outputRecord(chn, f32(r), f32(r + 4), float(phase), f32(r + 12), f32(r + 16)));
@@ -332,7 +287,7 @@ std::optional<ImageEdit> ParamImage::setChnBypass(int chn, bool bypass)
     if (!validChn(chn))
         return std::nullopt;
     const int r = rec(chn);
-    const quint64 k = key(ImageCmd::OutputChannel, chn);
+    const quint64 k = key(CmdOutputChannel, chn);
     if (bypass == (f32(r + 16) != 0.0f) && !unsynced(k))
         return std::nullopt;
     return sent(k, outputRecord(chn, f32(r), f32(r + 4), f32(r + 8), f32(r + 12), flag(bypass)));
@@ -373,10 +328,10 @@ std::optional<ImageEdit> ParamImage::setInputVolume(int outChn, int inChn, doubl
     const int off = mixOffset(outChn, inChn, s, false);
     if (off < 0)
         return std::nullopt;
-    const quint64 k = key(ImageCmd::InputVolume, outChn, inChn, s);
+    const quint64 k = key(CmdInputVolume, outChn, inChn, s);
     if (float(level) == f32(off) && !unsynced(k))
         return std::nullopt;
-    ImageEdit e{ImageCmd::InputVolume, QByteArray(24, '\0')};
+    ImageEdit e{CmdInputVolume, QByteArray(24, '\0')};
     putI32(e.payload, 0, outChn);
     putI32(e.payload, 8, inChn);
     putF32(e.payload, 12, float(level));
@@ -387,7 +342,7 @@ std::optional<ImageEdit> ParamImage::setInputVolume(int outChn, int inChn, doubl
 
 std::optional<ImageEdit> ParamImage::setRelayMask(int mask)
 {
-    ImageEdit e{ImageCmd::Relay, QByteArray(4, '\0')};
+    ImageEdit e{CmdRelay, QByteArray(4, '\0')};
     putI32(e.payload, 0, mask);
     const int n = qMin(inputCount(), m_l.relayCount);
     for (int i = 0; i < n; ++i)
@@ -400,7 +355,7 @@ std::optional<ImageEdit> ParamImage::setInputEnableMask(int outChn, int mask)
     const int s = getSourceRaw();
     if (!validChn(outChn) || s < 0 || s > 4)
         return std::nullopt;
-    ImageEdit e{ImageCmd::InputEnable, QByteArray(24, '\0')};
+    ImageEdit e{CmdInputEnable, QByteArray(24, '\0')};
     putI32(e.payload, 0, outChn);
     putI32(e.payload, 4, mask);
     putI32(e.payload, 20, s);
@@ -418,7 +373,7 @@ std::optional<ImageEdit> ParamImage::setInputEnableMask(int outChn, int mask)
 
 ImageEdit ParamImage::bandEdit(int chn, int band, float enable, float freq, float gain, float q, float type)
 {
-    const quint32 cmd = band == 31 ? ImageCmd::HighPass : band == 32 ? ImageCmd::LowPass : ImageCmd::EQBand;
+    const quint32 cmd = band == 31 ? CmdHighPass : band == 32 ? CmdLowPass : CmdEQBand;
     ImageEdit e{cmd, QByteArray(48, '\0')};
     putI32(e.payload, 0, chn);
     putI32(e.payload, 4, band);
@@ -475,7 +430,7 @@ std::optional<ImageEdit> ParamImage::setSpeakerType(int chn, int type, int extra
 {
     if (!validChn(chn))
         return std::nullopt;
-    ImageEdit e{ImageCmd::SpeakerType, QByteArray(12, '\0')};
+    ImageEdit e{CmdSpeakerType, QByteArray(12, '\0')};
     putI32(e.payload, 0, chn);
     putI32(e.payload, 4, type);
     putI32(e.payload, 8, extra);
@@ -498,7 +453,7 @@ std::optional<ImageEdit> ParamImage::setSource(int src)
     if (src < 0 || src > 4)
         return std::nullopt;
     putI32(m_image, db(m_l.dbSource), src);
-    return intEdit(ImageCmd::Source, src);
+    return intEdit(CmdSource, src);
 }
 
 std::optional<ImageEdit> ParamImage::setDefaultScene(int pos)
@@ -506,7 +461,7 @@ std::optional<ImageEdit> ParamImage::setDefaultScene(int pos)
     if (pos < 0 || pos > 9)
         return std::nullopt;
     storeDefaultScene(pos);
-    return intEdit(ImageCmd::SetDefaultScene, pos);
+    return intEdit(CmdSetDefaultScene, pos);
 }
 
 std::optional<ImageEdit> ParamImage::setSourcePriority(int p)
@@ -514,7 +469,7 @@ std::optional<ImageEdit> ParamImage::setSourcePriority(int p)
     if (p < 0 || p > 4)
         return std::nullopt;
     putI32(m_image, db(m_l.dbPriority), p);
-    return intEdit(ImageCmd::SourcePriority, p);
+    return intEdit(CmdSourcePriority, p);
 }
 
 std::optional<ImageEdit> ParamImage::setRemoteTime(int ms)
@@ -522,7 +477,7 @@ std::optional<ImageEdit> ParamImage::setRemoteTime(int ms)
     if (ms < 0)
         return std::nullopt;
     putI32(m_image, db(m_l.dbRemoteTime), ms);
-    return intEdit(ImageCmd::RemoteTime, ms);
+    return intEdit(CmdRemoteTime, ms);
 }
 
 void ParamImage::setPresenceBit(int pos, bool present)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "protocol/cmdcode.h"
+#include "protocol/imagelayout.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSet>
@@ -7,59 +10,6 @@
 
 #include <functional>
 #include <optional>
-
-// Byte layout of one family's parameter image: the scene part (one record per output and a
-// reserved word) followed by the device block. All offsets are in bytes; record offsets are
-// relative to the start of a channel record, device block offsets to the start of the block.
-struct ImageLayout
-{
-    int channels;        // channel records in the scene part
-    int recordSize;      // bytes per channel record
-    int mixInputs;       // entries of the source 0/1 level and routing arrays
-    int maxInputs;       // inputs the family can route (bound of every input number)
-    int defaultInputs;   // inputs 0..defaultInputs-1 get the diagonal mix defaults
-    int src0Level, src0Flag, src1Level, src1Flag;
-    int pairBlock;       // first pair block (source 2); sources 3..6 follow at 16 bytes each
-    int speakerType, speakerExtra;
-    int bands;           // band slot 0; slot n at bands + 20 * n
-    int sceneSize;
-    int imageSize;
-    int relayCount;      // relay flags in the device block
-    int dbRelay, dbRemoteTime, dbPriority, dbSource, dbDefaultScene, dbPresence, dbProductCode,
-        dbVersion;
-    quint32 defaultProductCode;
-
-    int deviceBlock() const { return sceneSize; }
-    int deviceBlockSize() const { return imageSize - sceneSize; }
-
-    static const ImageLayout& i16o16();
-    static const ImageLayout& i8o12();
-};
-
-// Live parameter command codes carried by image edits.
-namespace ImageCmd {
-constexpr quint32 MainVolume = 0x20000002;
-constexpr quint32 SourceVolume = 0x2000001F;
-constexpr quint32 InputEnable = 0x20000003;
-constexpr quint32 InputVolume = 0x20000004;
-constexpr quint32 EQBand = 0x20000005;
-constexpr quint32 HighPass = 0x20000006;
-constexpr quint32 LowPass = 0x20000007;
-constexpr quint32 OutputChannel = 0x20000009;
-constexpr quint32 Relay = 0x20000019;
-constexpr quint32 Source = 0x2000001A;
-constexpr quint32 SpeakerType = 0x2000001B;
-constexpr quint32 SourcePriority = 0x20000020;
-constexpr quint32 RemoteTime = 0x20000025;
-constexpr quint32 SetDefaultScene = 0x1712005A;
-} // namespace ImageCmd
-
-// One command that an edit of the image asks to send.
-struct ImageEdit
-{
-    quint32 cmd = 0;
-    QByteArray payload;
-};
 
 // The parameter image of a family as pure data: defaults, getters, and setters that update
 // the image and return the command carrying the changed slice (nothing when the call is out

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/paramranges.h"
+
 #include <array>
 
 // Band slots of one output: 0..30 are the EQ bands, 31 the high-pass and 32 the low-pass
@@ -13,21 +15,15 @@ constexpr int Count = 33;
 constexpr bool isCrossover(int slot) { return slot == HighPass || slot == LowPass; }
 } // namespace EQSlot
 
-// What the EQ bands of an output (and of the microphone) accept.
+// What the EQ bands of an output (and of the microphone) accept: the parameter table's ranges
+// (the Q of a crossover slot carries its characteristic, CrossoverQ beside them).
 namespace EQRange {
-constexpr double FreqMin = 20.0, FreqMax = 20000.0;   // Hz
-constexpr double GainMin = -12.0, GainMax = 12.0;     // dB
-constexpr double QMin = 0.7, QMax = 9.0;
+constexpr double FreqMin = ParamRanges::EQFrequency.min, FreqMax = ParamRanges::EQFrequency.max;   // Hz
+constexpr double GainMin = ParamRanges::EQGain.min, GainMax = ParamRanges::EQGain.max;             // dB
+constexpr double QMin = ParamRanges::EQQ.min, QMax = ParamRanges::EQQ.max;
 // Crossover slope codes 0 (off) to 8, in 6 dB/oct steps.
-constexpr int SlopeMaxCode = 8;
+constexpr int SlopeMaxCode = int(ParamRanges::SlopeCode.max);
 } // namespace EQRange
-
-// The Q of a crossover slot carries its characteristic: Base + Step * code (the single
-// precision values the amplifier stores).
-namespace CrossoverQ {
-constexpr double Base = 0.7071067690849304;
-constexpr double Step = 0.013000000268220901;
-} // namespace CrossoverQ
 
 // Filter type codes stored in a band slot.
 enum EQFilterType {

@@ -9,6 +9,7 @@
 #include "model/measurementstore.h"
 #include "model/outputchannel.h"
 #include "model/tuningslots.h"
+#include "protocol/paramtable.h"
 #include "device/paramimage.h"
 
 #include <QDebug>
@@ -148,7 +149,8 @@ bool DataManager::compareWithAmplifier(QStringList* differences)
     DevManager* manager = DevManager::instance();
     if (differences)
         *differences = describeDifferences(layout, tool, image, dev->subMixBlock(), subMix,
-                                           manager->outputCount(), manager->firstInputCount());
+                                           manager->outputCount(), manager->firstInputCount(),
+                                           SourceNames{manager->hasAux(), manager->hasUsb()});
     m_ampImage = image;
     m_ampSubMix = subMix;
     m_ampDevice = dev;

@@ -36,13 +36,14 @@ public:
     static constexpr int kEQBandCount = 31;
     static constexpr int kHighPassBand = 31;
     static constexpr int kLowPassBand = 32;
-    static constexpr double kCrossoverGainMin = -48.0;
-    static constexpr double kCrossoverGainMax = 0.0;
-    static constexpr double kDelayMin = 0.0;
-    static constexpr double kDelayMax = 15.0;
+    // The ranges of the parameter table.
+    static constexpr double kCrossoverGainMin = ParamRanges::CrossoverGain.min;
+    static constexpr double kCrossoverGainMax = ParamRanges::CrossoverGain.max;
+    static constexpr double kDelayMin = ParamRanges::Delay.min;
+    static constexpr double kDelayMax = ParamRanges::Delay.max;
     // Output gain and input mix levels, dB.
-    static constexpr double kChnVolumeMin = -40.0;
-    static constexpr double kChnVolumeMax = 0.0;
+    static constexpr double kChnVolumeMin = ParamRanges::OutputGain.min;
+    static constexpr double kChnVolumeMax = ParamRanges::OutputGain.max;
 
     // Creates the single object when none exists (later calls do nothing) and returns it.
     // The device manager and its device objects must exist already: their signals are

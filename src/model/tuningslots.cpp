@@ -2,6 +2,7 @@
 
 #include "device/dspdevice.h"
 #include "device/paramimage.h"
+#include "protocol/paramtable.h"
 #include "model/edithistory.h"
 
 #include <QCoreApplication>
@@ -78,124 +79,50 @@ namespace {
 // The context of this file's texts in the translation files.
 struct Texts { Q_DECLARE_TR_FUNCTIONS(TuningSlots) };
 
-enum class Unit { dB, ms, Degrees, Hz, Plain, Flag, Int };
-
-QString format(const QByteArray& img, int off, Unit unit)
-{
-    if (off < 0 || off + 4 > img.size())
-        return QString();
-    const float f = qFromLittleEndian<float>(img.constData() + off);
-    switch (unit) {
-    case Unit::dB: return QStringLiteral("%1 dB").arg(double(f), 0, 'f', 1);
-    case Unit::ms: return QStringLiteral("%1 ms").arg(double(f), 0, 'f', 2);
-    case Unit::Degrees: return QStringLiteral("%1°").arg(double(f), 0, 'f', 0);
-    case Unit::Hz: return QStringLiteral("%1 Hz").arg(ParamImage::toInt(f));
-    case Unit::Plain: return QString::number(double(f), 'g', 4);
-    case Unit::Flag: return f != 0.0f ? Texts::tr("on") : Texts::tr("off");
-    case Unit::Int: return QString::number(qFromLittleEndian<qint32>(img.constData() + off));
-    }
-    return QString();
-}
+// Decimals added to a shown number when two values that differ would read alike.
+constexpr int kMostExtraDecimals = 6;
 
 struct Lister
 {
     const QByteArray& tool;
     const QByteArray& amp;
+    SourceNames names;
     QStringList out;
 
-    void field(const QString& name, int off, Unit unit)
+    void value(const ParamValue& v)
     {
+        const int off = v.offset;
         if (off < 0 || off + 4 > tool.size() || off + 4 > amp.size())
             return;
         if (std::equal(tool.constData() + off, tool.constData() + off + 4, amp.constData() + off))
             return;
-        out.append(Texts::tr("%1: tool %2, amplifier %3").arg(name, format(tool, off, unit), format(amp, off, unit)));
+        const ParamField& f = *v.field;
+        const double a = ParamTable::read(f, tool, off), b = ParamTable::read(f, amp, off);
+        // Two values that differ below the shown precision get more decimals; values that
+        // still read alike (0 and -0, two "on" flags) mean the same to the amplifier.
+        for (int extra = 0; extra <= kMostExtraDecimals; ++extra) {
+            const QString ta = ParamTable::show(f, a, names, extra), tb = ParamTable::show(f, b, names, extra);
+            if (ta != tb) {
+                out.append(Texts::tr("%1: tool %2, amplifier %3").arg(v.label(), ta, tb));
+                return;
+            }
+        }
     }
 };
-
-QString chn(int c) { return Texts::tr("CH%1").arg(c + 1, 2, 10, QLatin1Char('0')); }
 
 } // namespace
 
 QStringList describeDifferences(const ImageLayout& l, const QByteArray& tool, const QByteArray& amp,
                                 const QByteArray& toolSubMix, const QByteArray& ampSubMix, int outputs,
-                                int inputs)
+                                int inputs, const SourceNames& names)
 {
     if (tool.size() != l.imageSize || amp.size() != l.imageSize)
         return {};
-    outputs = std::clamp(outputs, 0, l.channels);
-    inputs = std::clamp(inputs, 0, l.maxInputs);
-    Lister ls{tool, amp, {}};
-    const int db = l.deviceBlock();
-    ls.field(Texts::tr("Source volume"), db + 0, Unit::dB);
-    ls.field(Texts::tr("Main volume"), db + 4, Unit::dB);
-    ls.field(Texts::tr("Source volume switch"), db + 8, Unit::Flag);
-    ls.field(Texts::tr("Main volume switch"), db + 12, Unit::Flag);
-    ls.field(Texts::tr("Source"), db + l.dbSource, Unit::Int);
-    ls.field(Texts::tr("Source priority"), db + l.dbPriority, Unit::Int);
-    ls.field(Texts::tr("Remote time"), db + l.dbRemoteTime, Unit::Int);
-    for (int i = 0; i < std::min(inputs, l.relayCount); ++i)
-        ls.field(Texts::tr("Input %1 relay").arg(i + 1), db + l.dbRelay + 4 * i, Unit::Flag);
-    for (int c = 0; c < outputs; ++c) {
-        const int r = c * l.recordSize;
-        if (std::equal(tool.constData() + r, tool.constData() + r + l.recordSize, amp.constData() + r))
-            continue;
-        const QString n = chn(c);
-        ls.field(Texts::tr("%1 gain").arg(n), r + 0, Unit::dB);
-        ls.field(Texts::tr("%1 delay").arg(n), r + 4, Unit::ms);
-        ls.field(Texts::tr("%1 phase").arg(n), r + 8, Unit::Degrees);
-        ls.field(Texts::tr("%1 output").arg(n), r + 12, Unit::Flag);
-        ls.field(Texts::tr("%1 EQ bypass").arg(n), r + 16, Unit::Flag);
-        ls.field(Texts::tr("%1 speaker role").arg(n), r + l.speakerType, Unit::Int);
-        ls.field(Texts::tr("%1 speaker extra").arg(n), r + l.speakerExtra, Unit::Int);
-        for (int src = 0; src < 2; ++src) {
-            const int lv = r + (src == 0 ? l.src0Level : l.src1Level);
-            const int fl = r + (src == 0 ? l.src0Flag : l.src1Flag);
-            for (int i = 0; i < l.mixInputs; ++i)
-                ls.field(Texts::tr("%1 source %2 input %3 level").arg(n).arg(src).arg(i + 1), lv + 4 * i, Unit::dB);
-            for (int i = 0; i < std::min(inputs, l.mixInputs); ++i)
-                ls.field(Texts::tr("%1 source %2 input %3 routed").arg(n).arg(src).arg(i + 1), fl + 4 * i, Unit::Flag);
-        }
-        for (int src = 2; src <= 4; ++src) {
-            const int pb = r + l.pairBlock + 16 * (src - 2);
-            ls.field(Texts::tr("%1 source %2 left level").arg(n).arg(src), pb, Unit::dB);
-            ls.field(Texts::tr("%1 source %2 right level").arg(n).arg(src), pb + 4, Unit::dB);
-            ls.field(Texts::tr("%1 source %2 left routed").arg(n).arg(src), pb + 8, Unit::Flag);
-            ls.field(Texts::tr("%1 source %2 right routed").arg(n).arg(src), pb + 12, Unit::Flag);
-        }
-        for (int slot = 0; slot < 33; ++slot) {
-            const int o = r + l.bands + 20 * slot;
-            const QString band = slot == 31 ? Texts::tr("%1 high-pass").arg(n)
-                : slot == 32                ? Texts::tr("%1 low-pass").arg(n)
-                                            : Texts::tr("%1 EQ band %2").arg(n).arg(slot + 1);
-            ls.field(slot >= 31 ? Texts::tr("%1 slope").arg(band) : Texts::tr("%1 on").arg(band), o, Unit::Plain);
-            ls.field(Texts::tr("%1 frequency").arg(band), o + 4, Unit::Hz);
-            ls.field(Texts::tr("%1 gain").arg(band), o + 8, Unit::dB);
-            ls.field(Texts::tr("%1 Q").arg(band), o + 12, Unit::Plain);
-            ls.field(Texts::tr("%1 type").arg(band), o + 16, Unit::Plain);
-        }
-    }
-    if (toolSubMix.size() == DSPDevice::kSubMixSize && ampSubMix.size() == DSPDevice::kSubMixSize) {
-        Lister sub{toolSubMix, ampSubMix, {}};
-        sub.field(Texts::tr("Sub mix"), 4, Unit::Flag);
-        sub.field(Texts::tr("Sub mix channel"), 8, Unit::Int);
-        sub.field(Texts::tr("Sub mix gain"), 12, Unit::Plain);
-        for (int w = 4; w <= 7; ++w)
-            sub.field(Texts::tr("Sub mix word %1").arg(w), 4 * w, Unit::Int);
-        sub.field(Texts::tr("Microphone"), 48, Unit::Int);
-        sub.field(Texts::tr("Microphone volume"), 52, Unit::dB);
-        sub.field(Texts::tr("Microphone echo"), 56, Unit::dB);
-        sub.field(Texts::tr("Microphone treble"), 60, Unit::dB);
-        sub.field(Texts::tr("Microphone bass"), 64, Unit::dB);
-        for (int f = 0; f < 7; ++f) {
-            const int o = 4 * (17 + 5 * f);
-            const QString name = f == 5 ? Texts::tr("Microphone high-pass") : f == 6 ? Texts::tr("Microphone low-pass")
-                                                                              : Texts::tr("Microphone EQ band %1").arg(f + 1);
-            sub.field(Texts::tr("%1 slope").arg(name), o, Unit::Plain);
-            sub.field(Texts::tr("%1 frequency").arg(name), o + 4, Unit::Hz);
-            sub.field(Texts::tr("%1 gain").arg(name), o + 8, Unit::dB);
-            sub.field(Texts::tr("%1 Q").arg(name), o + 12, Unit::Plain);
-        }
+    Lister ls{tool, amp, names, {}};
+    ParamTable::forEachValue(l, {outputs, inputs}, [&](const ParamValue& v) { ls.value(v); });
+    if (toolSubMix.size() == SubMixLayout::Size && ampSubMix.size() == SubMixLayout::Size) {
+        Lister sub{toolSubMix, ampSubMix, names, {}};
+        ParamTable::forEachSubMixValue([&](const ParamValue& v) { sub.value(v); });
         ls.out += sub.out;
     }
     return ls.out;

@@ -7,6 +7,7 @@
 class DSPDevice;
 class EditHistory;
 struct ImageLayout;
+struct SourceNames;
 
 // The A/B memory slots of the tool: two stored sets of values (parameter image and sub-mix
 // block) of the current amplifier. Storing never writes the amplifier; recalling moves the
@@ -54,8 +55,11 @@ private:
 };
 
 // The parameters whose values differ between the tool's copy and the amplifier's, one line
-// each in words a tuner reads ("CH03 gain: tool -7.5 dB, amplifier 0.0 dB"). Channels and
+// each in words a tuner reads ("CH03 gain: tool -7.5 dB, amplifier 0.0 dB", "CH02 speaker
+// role: tool RR FULL, amplifier SUB1"), in the parameter table's order: the device block,
+// then output by output, then the sub mix and microphone. Two values that differ below the
+// shown precision are shown with as many more decimals as tell them apart. Channels and
 // inputs beyond the counts and bytes no command reaches are not compared.
 QStringList describeDifferences(const ImageLayout& layout, const QByteArray& tool, const QByteArray& amp,
                                 const QByteArray& toolSubMix, const QByteArray& ampSubMix, int outputs,
-                                int inputs);
+                                int inputs, const SourceNames& names);

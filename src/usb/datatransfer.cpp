@@ -2,7 +2,7 @@
 
 #include "core/logging.h"
 #include "core/timing.h"
-#include "usb/packet.h"
+#include "protocol/packet.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "usb/cmdcode.h"
+#include "protocol/cmdcode.h"
 #include "usb/hiddevice.h"
-#include "usb/ucharbuffer.h"
+#include "protocol/ucharbuffer.h"
 
 #include <QEvent>
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "usb/hidbackend.h"
-#include "usb/ucharbuffer.h"
+#include "protocol/ucharbuffer.h"
 
 #include <QList>
 #include <QSharedPointer>

@@ -8,8 +8,8 @@
 #include "device/imagediff.h"
 #include "device/paramimage.h"
 #include "scenes/scenefile.h"
+#include "protocol/cmdcode.h"
 #include "standin/standindemo.h"
-#include "usb/cmdcode.h"
 
 #include <QDir>
 #include <QMap>
@@ -562,18 +562,18 @@ TEST_F(CtlTest, RestoreSendsOnlyTheCommandsOfWhatDiffers)
     EXPECT_EQ(amp->subMixBlock(), subMix);
 
     const std::set<quint32> writes{
-        ImageCmd::MainVolume, ImageCmd::SourceVolume, ImageCmd::InputEnable, ImageCmd::InputVolume, ImageCmd::EQBand,
-        ImageCmd::HighPass, ImageCmd::LowPass, ImageCmd::OutputChannel, ImageCmd::Relay, ImageCmd::Source,
-        ImageCmd::SpeakerType, ImageCmd::SourcePriority, ImageCmd::RemoteTime, ImageCmd::SetDefaultScene,
-        ImageDiff::SubMixCmd::SubMix, ImageDiff::SubMixCmd::MicSettings, ImageDiff::SubMixCmd::MicEQBand,
-        ImageDiff::SubMixCmd::MicHighPass, ImageDiff::SubMixCmd::MicLowPass, quint32(CmdWriteScene),
+        CmdMainVolume, CmdSourceVolume, CmdInputEnable, CmdInputVolume, CmdEQBand,
+        CmdHighPass, CmdLowPass, CmdOutputChannel, CmdRelay, CmdSource,
+        CmdSpeakerType, CmdSourcePriority, CmdRemoteTime, CmdSetDefaultScene,
+        CmdSubMix, CmdMicSettings, CmdMicEQBand,
+        CmdMicHighPass, CmdMicLowPass, quint32(CmdWriteScene),
         quint32(CmdWriteScenePart), quint32(CmdLoadScene), quint32(CmdSaveScene), quint32(CmdDeleteScene)};
     std::map<quint32, int> sent;
     for (const StandinAmp::Request& q : amp->requestLog())
         if (writes.count(q.command))
             ++sent[q.command];
     const std::map<quint32, int> expected{
-        {ImageCmd::OutputChannel, 1}, {ImageDiff::SubMixCmd::MicSettings, 1}, {ImageDiff::SubMixCmd::MicEQBand, 1}};
+        {CmdOutputChannel, 1}, {CmdMicSettings, 1}, {CmdMicEQBand, 1}};
     EXPECT_EQ(sent, expected);
 
     EXPECT_EQ(run({"restore", "--dry-run", dir}).out, QStringLiteral("nothing to change\n"));

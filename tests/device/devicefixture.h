@@ -6,7 +6,7 @@
 #include "device/devmanager.h"
 #include "device/i16o16param.h"
 #include "usb/hidwatcher.h"
-#include "usb/packet.h"
+#include "protocol/packet.h"
 
 #include "standin/standinamp.h"
 #include "standin/standinbackend.h"

@@ -147,7 +147,7 @@ TEST(ParamImage, BypassReadsTheFlatImageForEqBandsOnly)
     EXPECT_EQ(Bytes::f32At(img.bytes(), 368 + 100 + 8), 0.0f);
     auto hp = img.setEQBand(0, 31, 90, -3.0, 1.0, 2, true);
     ASSERT_TRUE(hp);
-    EXPECT_EQ(hp->cmd, ImageCmd::HighPass);
+    EXPECT_EQ(hp->cmd, CmdHighPass);
     img.setChnBypass(0, false);
     EXPECT_EQ(img.getEQGain(0, 0), 6.0);
 }

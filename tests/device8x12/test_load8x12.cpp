@@ -2,7 +2,7 @@
 
 #include "core/qeventwaiter.h"
 #include "usb/datatransfer.h"
-#include "usb/packet.h"
+#include "protocol/packet.h"
 
 #include <algorithm>
 #include <atomic>

@@ -10,7 +10,7 @@
 #include "ui/eq/eqwavecontroler.h"
 #include "ui/eq/eqwin.h"
 #include "ui/eq/waveswitchbox.h"
-#include "usb/cmdcode.h"
+#include "protocol/cmdcode.h"
 
 #include <QApplication>
 #include <QMouseEvent>

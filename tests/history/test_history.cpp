@@ -1,9 +1,11 @@
 #include "historyfixture.h"
 
 #include "core/timing.h"
+#include "protocol/paramranges.h"
 
 #include <QTest>
 
+#include <cmath>
 #include <random>
 
 namespace {
@@ -242,6 +244,31 @@ TEST_F(HistoryRulesTest, ALoadStartsAFreshHistory)
     ASSERT_TRUE(TestEnv::waitFor([&] { return loaded.count() > 0; }));
     EXPECT_FALSE(history->canUndo());
     EXPECT_FALSE(history->canRedo());
+}
+
+// The compare of a marked image names what it shows (roles, slopes, characteristics and
+// sources by name, values with their units), and values that differ below the usual
+// precision get as many more decimals as tell them apart; values that read the same to the
+// amplifier (0 and -0) are no difference.
+TEST_F(HistoryRulesTest, CompareShowsNamesAndUnitsAndNeverTwoEqualNumbers)
+{
+    dm->setChnVolume(4, -7.5, true);
+    ASSERT_TRUE(settle());
+    const StandinLayout& L = amp->layout();
+    amp->setU32At(L.deviceField(L.dbSource), 4);                                  // USB on this model
+    amp->setU32At(L.channelOffset(1) + L.speakerType, 17);                         // CH02 SUB1
+    amp->setF32At(L.bandOffset(2, 31), 1.0f);                                      // CH03 HP 6 dB/oct
+    amp->setF32At(L.bandOffset(2, 31) + 12, float(CrossoverQ::Base + CrossoverQ::Step));  // Bessel
+    amp->setF32At(L.channelOffset(4), std::nextafter(-7.5f, 0.0f));               // CH05 -7.4999995
+    amp->setF32At(L.channelOffset(5) + 4, -0.0f);                                  // CH06 delay -0
+    QStringList diff;
+    ASSERT_TRUE(dm->compareWithAmplifier(&diff));
+    EXPECT_EQ(diff, (QStringList{"Source: tool HIGH-IN, amplifier USB",
+                                 "CH02 speaker role: tool FR TW, amplifier SUB1",
+                                 "CH03 high-pass slope: tool off, amplifier 6 dB/oct",
+                                 "CH03 high-pass characteristic: tool Butterworth, amplifier Bessel",
+                                 "CH05 gain: tool -7.5000000 dB, amplifier -7.4999995 dB"}))
+        << diff.join('\n').toStdString();
 }
 
 TEST_F(HistoryRulesTest, CompareListsTheDifferencesAndEitherSideCanWin)

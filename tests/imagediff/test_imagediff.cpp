@@ -114,7 +114,7 @@ TEST(ImageDifference, AppliedCommandsReproduceTheTargetImage)
             const QByteArray start = img.bytes();
             for (int step = 0; step < 60; ++step) {
                 const int chn = pick(f.reach.outputs);
-                switch (pick(10)) {
+                switch (pick(11)) {
                 case 0: img.setChnVolume(chn, -pick(80) / 2.0, pick(2)); break;
                 case 1: img.setChnDelay(chn, pick(300) / 20.0); break;
                 case 2: img.setChnPhase(chn, pick(2) * 180.0); break;
@@ -125,6 +125,7 @@ TEST(ImageDifference, AppliedCommandsReproduceTheTargetImage)
                 case 7: img.setInputVolume(chn, pick(f.reach.inputs), -pick(40)); break;
                 case 8: img.setInputEnableMask(chn, int(rng() & 0x3ff)); break;
                 case 9: img.setRelayMask(int(rng() & 0xff)); img.setMainVolume(-pick(40), -pick(40), pick(2), pick(2)); break;
+                case 10: img.setChnBypass(chn, pick(2)); break;
                 }
             }
             const QByteArray end = img.bytes();
@@ -148,15 +149,82 @@ TEST(ImageDifference, SendsTheSourceBeforeAnyMixCommand)
     img.setInputEnableMask(0, 0x3);  // source 1: input 1 routed too
     const auto list = ImageDiff::commands(img.layout(), before, img.bytes(), f.reach);
     ASSERT_GE(list.size(), 3);
-    EXPECT_EQ(list[0].cmd, ImageCmd::Source);
+    EXPECT_EQ(list[0].cmd, CmdSource);
     // the pair-block level carries its own source
     bool sawPair = false;
     for (const ImageEdit& e : list)
-        if (e.cmd == ImageCmd::InputVolume) {
+        if (e.cmd == CmdInputVolume) {
             EXPECT_EQ(qFromLittleEndian<qint32>(e.payload.constData() + 20), 3);
             sawPair = true;
         }
     EXPECT_TRUE(sawPair);
+}
+
+// The order rules, each shown by the command list of one change.
+TEST(ImageDifference, KeepsTheOrderTheAmplifierNeeds)
+{
+    const Family& f = kFamilies[0];
+    auto outputBypass = [](const ImageEdit& e) { return qFromLittleEndian<float>(e.payload.constData() + 20); };
+    auto word = [](const ImageEdit& e, int i) { return qFromLittleEndian<qint32>(e.payload.constData() + 4 * i); };
+
+    {
+        SCOPED_TRACE("bands of an output that stays bypassed: lift, bands, bypass again");
+        ParamImage img = imageFor(f);
+        img.setChnBypass(2, true);
+        const QByteArray before = img.bytes();
+        img.setChnBypass(2, false);
+        img.setEQBand(2, 4, 300, -3.0, 2.0, 1, true);
+        img.setChnBypass(2, true);
+        const auto list = ImageDiff::commands(img.layout(), before, img.bytes(), f.reach);
+        ASSERT_EQ(list.size(), 3);
+        EXPECT_EQ(list[0].cmd, CmdOutputChannel);
+        EXPECT_EQ(outputBypass(list[0]), 0.0f);
+        EXPECT_EQ(list[1].cmd, CmdEQBand);
+        EXPECT_EQ(list[2].cmd, CmdOutputChannel);
+        EXPECT_EQ(outputBypass(list[2]), 1.0f);
+    }
+    {
+        SCOPED_TRACE("an output bypassed after its bands changed: bands first");
+        ParamImage img = imageFor(f);
+        const QByteArray before = img.bytes();
+        img.setEQBand(1, 0, 30, 2.0, 1.0, 1, true);
+        img.setChnBypass(1, true);
+        const auto list = ImageDiff::commands(img.layout(), before, img.bytes(), f.reach);
+        ASSERT_EQ(list.size(), 2);
+        EXPECT_EQ(list[0].cmd, CmdEQBand);
+        EXPECT_EQ(list[1].cmd, CmdOutputChannel);
+    }
+    {
+        SCOPED_TRACE("the mixes of two other sources: each selected before its mix, the target last");
+        ParamImage img = imageFor(f);
+        const QByteArray before = img.bytes();   // source 0
+        img.setSource(4);
+        img.setInputVolume(0, 5, -9.0);
+        img.setSource(1);
+        img.setInputVolume(0, 2, -8.0);
+        img.setSource(2);
+        const auto list = ImageDiff::commands(img.layout(), before, img.bytes(), f.reach);
+        QList<std::pair<quint32, qint32>> seen;
+        for (const ImageEdit& e : list)
+            seen.append({e.cmd, e.cmd == CmdSource ? word(e, 0) : word(e, 5)});
+        const QList<std::pair<quint32, qint32>> expected{
+            {CmdSource, 1}, {CmdInputVolume, 1}, {CmdSource, 4}, {CmdInputVolume, 4}, {CmdSource, 2}};
+        EXPECT_EQ(seen, expected);
+    }
+    {
+        SCOPED_TRACE("the amplifier applies a mix command to its current source only");
+        ParamImage img = imageFor(f);
+        QByteArray amp = img.bytes();
+        const auto edit = img.setInputVolume(3, 1, -11.0);   // source 0
+        ASSERT_TRUE(edit.has_value());
+        ImageDiff::apply(img.layout(), amp, *img.setSource(1), f.reach);
+        ASSERT_TRUE(ImageDiff::apply(img.layout(), amp, *edit, f.reach));
+        EXPECT_EQ(img.getInputVolume(3, 1, 0), -11.0);
+        ParamImage held = imageFor(f);
+        held.replaceImage(amp);
+        EXPECT_EQ(held.getInputVolume(3, 1, 1), -11.0);
+        EXPECT_EQ(held.getInputVolume(3, 1, 0), -40.0);
+    }
 }
 
 // Bytes no live command reaches are never sent: outputs and inputs beyond the counts,
@@ -195,9 +263,9 @@ TEST(ImageDifference, RefusesImagesOfTheWrongSize)
     EXPECT_TRUE(ImageDiff::commands(l, ParamImage(ImageLayout::i8o12()).bytes(), img.bytes(), {}).isEmpty());
     EXPECT_FALSE(ImageDiff::reachableEqual(l, shorter, img.bytes(), {}));
     QByteArray target = img.bytes();
-    ImageEdit bad{ImageCmd::OutputChannel, QByteArray(8, '\0')};  // payload too short
+    ImageEdit bad{CmdOutputChannel, QByteArray(8, '\0')};  // payload too short
     EXPECT_FALSE(ImageDiff::apply(l, target, bad, {}));
-    ImageEdit outOfRange{ImageCmd::EQBand, QByteArray(48, '\0')};
+    ImageEdit outOfRange{CmdEQBand, QByteArray(48, '\0')};
     qToLittleEndian<qint32>(31, outOfRange.payload.data() + 4);  // slot 31 is the high-pass
     EXPECT_FALSE(ImageDiff::apply(l, target, outOfRange, {}));
     EXPECT_EQ(target, img.bytes());
@@ -205,16 +273,16 @@ TEST(ImageDifference, RefusesImagesOfTheWrongSize)
 
 TEST(ImageDifference, OfTheSubMixBlockNamesEachRecord)
 {
-    QByteArray from(ImageDiff::kSubMixSize, '\0');
+    QByteArray from(SubMixLayout::Size, '\0');
     for (int i = 0; i < from.size(); i += 4)
         qToLittleEndian<float>(float(i), from.data() + i);
     struct Case { const char* name; int word; quint32 cmd; };
     const Case cases[] = {
-        {"sub channel", 2, ImageDiff::SubMixCmd::SubMix},
-        {"microphone volume", 13, ImageDiff::SubMixCmd::MicSettings},
-        {"mic band 2 gain", 17 + 5 * 2 + 2, ImageDiff::SubMixCmd::MicEQBand},
-        {"mic high-pass frequency", 17 + 5 * 5 + 1, ImageDiff::SubMixCmd::MicHighPass},
-        {"mic low-pass Q", 17 + 5 * 6 + 3, ImageDiff::SubMixCmd::MicLowPass},
+        {"sub channel", 2, CmdSubMix},
+        {"microphone volume", 13, CmdMicSettings},
+        {"mic band 2 gain", 17 + 5 * 2 + 2, CmdMicEQBand},
+        {"mic high-pass frequency", 17 + 5 * 5 + 1, CmdMicHighPass},
+        {"mic low-pass Q", 17 + 5 * 6 + 3, CmdMicLowPass},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

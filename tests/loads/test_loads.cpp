@@ -3,7 +3,7 @@
 #include "common/uifixture.h"
 
 #include "core/timing.h"
-#include "usb/cmdcode.h"
+#include "protocol/cmdcode.h"
 #include "usb/datatransfer.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "modelfixture.h"
 
-#include "usb/cmdcode.h"
+#include "protocol/cmdcode.h"
 
 // Every check below reads the stand-in's own image: the edit went through the device
 // object and over the link.

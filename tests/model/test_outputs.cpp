@@ -1,7 +1,7 @@
 #include "modelfixture.h"
 
 #include "core/timing.h"
-#include "usb/cmdcode.h"
+#include "protocol/cmdcode.h"
 
 #include <QElapsedTimer>
 #include <QStringList>

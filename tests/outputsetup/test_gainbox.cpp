@@ -3,7 +3,7 @@
 #include "ui/outputs/delayunit.h"
 #include "ui/outputs/gainconfigpanel.h"
 #include "ui/outputs/volumebox.h"
-#include "usb/cmdcode.h"
+#include "protocol/cmdcode.h"
 #include "widgets/doublespinbox.h"
 #include "widgets/linkswitcher.h"
 #include "widgets/slider.h"

@@ -4,7 +4,7 @@
 #include "ui/outputs/gainconfigpanel.h"
 #include "ui/outputs/outputconfigpanel.h"
 #include "widgets/doublespinbox.h"
-#include "usb/cmdcode.h"
+#include "protocol/cmdcode.h"
 #include "widgets/dialog.h"
 
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "model/datamanager.h"
 #include "scenes/scenefile.h"
 #include "scenes/sceneflows.h"
-#include "usb/cmdcode.h"
+#include "protocol/cmdcode.h"
 #include "usb/hidwatcher.h"
 
 #include "standin/standinamp.h"

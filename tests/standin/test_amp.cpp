@@ -135,11 +135,15 @@ TEST(StandinAmp, LiveCommandsReachTheImage16x16)
           { { 368 + 620, bits(2.0f) }, { 368 + 624, bits(80.0f) }, { 368 + 632, bits(0.5f) } } },
         { "low-pass", Cmd::LowPass, words({ 15, 32, 0, 0, bits(1.0f), bits(9000.0f), bits(-6.0f), bits(0.7f), bits(4.0f) }),
           { { 15 * 1028 + 368 + 640 + 4, bits(9000.0f) } } },
+        // the mix commands change the current source's block
+        { "select source 3", Cmd::Source, words({ 3 }), {} },
         { "routing, pair source 3", Cmd::InputEnable, words({ 0, 0x80, 0, 0, 0, 3 }),
           { { 296 + 8, bits(0.0f) }, { 296 + 12, bits(1.0f) } } },
+        { "level, pair source 3", Cmd::InputVolume, words({ 0, 0, 2, bits(-10.0f), 0, 3 }), { { 296, bits(-10.0f) } } },
+        { "select source 0", Cmd::Source, words({ 0 }), {} },
         { "routing, source 0", Cmd::InputEnable, words({ 1, 0x5, 0, 0, 0, 0 }),
           { { r1 + 88, bits(1.0f) }, { r1 + 92, bits(0.0f) }, { r1 + 96, bits(1.0f) } } },
-        { "level, pair source 3", Cmd::InputVolume, words({ 0, 0, 2, bits(-10.0f), 0, 3 }), { { 296, bits(-10.0f) } } },
+        { "select source 1", Cmd::Source, words({ 1 }), {} },
         { "level, source 1 input 15", Cmd::InputVolume, words({ 4, 0, 15, bits(-3.0f), 0, 1 }),
           { { 4 * 1028 + 152 + 60, bits(-3.0f) } } },
         { "main volume", Cmd::MainVolume, words({ bits(-1.0f), bits(-2.0f), bits(0.0f), bits(1.0f) }),
@@ -163,6 +167,7 @@ TEST(StandinAmp, LiveCommandsReachTheImage8x12)
         { "output", Cmd::OutputChannel, words({ 11, bits(-3.0f), bits(1.5f), 0, bits(1.0f), 0 }),
           { { r11, bits(-3.0f) }, { r11 + 4, bits(1.5f) } } },
         { "level, source 0 input 13", Cmd::InputVolume, words({ 0, 0, 13, bits(-7.0f), 0, 0 }), { { 20 + 52, bits(-7.0f) } } },
+        { "select source 2", Cmd::Source, words({ 2 }), {} },
         { "routing, pair source 2", Cmd::InputEnable, words({ 11, 0x10, 0, 0, 0, 2 }),
           { { r11 + 244 + 8, bits(1.0f) }, { r11 + 244 + 12, 0 } } },
         { "eq band", Cmd::EQBand, words({ 11, 30, 0, 0, bits(1.0f), bits(18000.0f), bits(-3.0f), bits(4.0f), 0 }),
@@ -181,6 +186,7 @@ TEST(StandinAmp, OutOfRangeCommandsAreAcknowledgedButNotApplied)
 {
     StandinAmp amp(StandinConfig::for16x16());
     StandinClient cl(amp.connect());
+    amp.setU32At(amp.layout().deviceField(amp.layout().dbSource), 3);   // S/PDIF: inputs 2 and 3
     const QByteArray before = amp.image();
     const std::vector<std::pair<quint32, QByteArray>> bad = {
         { Cmd::OutputChannel, words({ 16, bits(-1.0f) }) },
@@ -188,7 +194,7 @@ TEST(StandinAmp, OutOfRangeCommandsAreAcknowledgedButNotApplied)
         { Cmd::HighPass, words({ 0, 32 }) },
         { Cmd::InputVolume, words({ 0, 0, 4, bits(-10.0f), 0, 3 }) }, // input 4 is not in source 3's pair
         { Cmd::InputVolume, words({ 0, 0, 16, bits(-10.0f), 0, 0 }) },
-        { Cmd::InputEnable, words({ 0, 1, 0, 0, 0, 5 }) },
+        { Cmd::InputEnable, words({ 16, 1, 0, 0, 0, 3 }) },
         { Cmd::Source, words({ 5 }) },
         { Cmd::SourcePriority, words({ 0xFFFFFFFF }) },
         { Cmd::LoadScene, words({ 10 }) },
@@ -198,6 +204,31 @@ TEST(StandinAmp, OutOfRangeCommandsAreAcknowledgedButNotApplied)
         EXPECT_FALSE(cl.transact(cmd, pl).isEmpty()) << std::hex << cmd;
     EXPECT_EQ(amp.rejectedRequests(), int(bad.size()));
     EXPECT_EQ(amp.image(), before);
+}
+
+// As the amplifier: a mix command changes the block of the current source, whatever source
+// it names; an EQ band of an output whose bypass is on is acknowledged and ignored, while its
+// crossovers still change.
+TEST(StandinAmp, MixFollowsTheCurrentSourceAndBypassedBandsAreIgnored)
+{
+    StandinAmp amp(StandinConfig::for16x16());
+    StandinClient cl(amp.connect());
+    const StandinLayout& L = amp.layout();
+    const std::vector<std::pair<quint32, QByteArray>> sent = {
+        { Cmd::Source, words({ 1 }) },
+        { Cmd::InputVolume, words({ 2, 0, 5, bits(-11.0f), 0, 0 }) },   // names source 0
+        { Cmd::OutputChannel, words({ 4, 0, 0, 0, bits(1.0f), bits(1.0f) }) },
+        { Cmd::EQBand, words({ 4, 6, 0, 0, bits(1.0f), bits(500.0f), bits(5.0f), bits(2.0f), 0 }) },
+        { Cmd::HighPass, words({ 4, 31, 0, 0, bits(2.0f), bits(90.0f), bits(-3.0f), bits(0.7f), bits(3.0f) }) },
+    };
+    const QByteArray before = amp.image();
+    for (const auto& [cmd, pl] : sent)
+        EXPECT_FALSE(cl.transact(cmd, pl).isEmpty()) << std::hex << cmd;
+    EXPECT_EQ(amp.rejectedRequests(), 0);
+    EXPECT_EQ(amp.f32At(L.mixOffset(2, 1, 5, false)), -11.0f);
+    EXPECT_EQ(amp.f32At(L.mixOffset(2, 0, 5, false)), wordF(before, L.mixOffset(2, 0, 5, false) / 4));
+    EXPECT_EQ(amp.image().mid(L.bandOffset(4, 6), 20), before.mid(L.bandOffset(4, 6), 20));
+    EXPECT_EQ(amp.f32At(L.bandOffset(4, 31) + 4), 90.0f);
 }
 
 TEST(StandinAmp, SubMixAndMicrophoneBlock)

@@ -3,7 +3,7 @@
 // they never use up the two resends that time-outs have per request.
 #include "common/testenv.h"
 #include "standinfixture.h"
-#include "usb/packet.h"
+#include "protocol/packet.h"
 
 #include <QSignalSpy>
 #include <vector>

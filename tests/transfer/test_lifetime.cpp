@@ -3,7 +3,7 @@
 // is left behind.
 #include "common/testenv.h"
 #include "standinfixture.h"
-#include "usb/packet.h"
+#include "protocol/packet.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "usb/datatransfer.h"
-#include "usb/packet.h"
+#include "protocol/packet.h"
 
 #include <QList>
 #include <functional>

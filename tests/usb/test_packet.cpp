@@ -1,5 +1,5 @@
 #include "usb/datatransfer.h"
-#include "usb/packet.h"
+#include "protocol/packet.h"
 
 #include <QMetaType>
 #include <gtest/gtest.h>

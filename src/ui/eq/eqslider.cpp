@@ -2,6 +2,7 @@
 
 #include "eq/eqtypes.h"
 #include "model/datamanager.h"
+#include "protocol/paramranges.h"
 #include "widgets/appmetrics.h"
 #include "widgets/doublespinbox.h"
 #include "widgets/slider.h"
@@ -79,8 +80,8 @@ EQSlider::EQSlider(int band, QWidget* parent)
 {
     setObjectName(QStringLiteral("EQSlider"));
     DataManager* dm = DataManager::instance();
-    const int gMin = int(dm ? dm->eqGainMin() : -12.0);
-    const int gMax = int(dm ? dm->eqGainMax() : 12.0);
+    const int gMin = int(dm ? dm->eqGainMin() : ParamRanges::EQGain.min);
+    const int gMax = int(dm ? dm->eqGainMax() : ParamRanges::EQGain.max);
     const int fMin = int(dm ? dm->eqFreqMin() : 20.0);
     const int fMax = int(dm ? dm->eqFreqMax() : 20000.0);
     const int qMax = int(dm ? dm->eqQMax() : 9.0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/paramranges.h"
+
 #include <QFrame>
 
 class DoubleSpinBox;
@@ -19,8 +21,8 @@ class InputCfgBox : public QFrame
 {
     Q_OBJECT
 public:
-    static constexpr double kMinLevel = -40.0;
-    static constexpr double kMaxLevel = 0.0;
+    static constexpr double kMinLevel = ParamRanges::MixLevel.min;
+    static constexpr double kMaxLevel = ParamRanges::MixLevel.max;
 
     explicit InputCfgBox(QWidget* parent = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "device/devmanager.h"
 #include "device/dspdevice.h"
+#include "protocol/paramranges.h"
 #include "ui/outputs/frequencyconfigbox.h"
 #include "widgets/appmetrics.h"
 #include "widgets/doublespinbox.h"
@@ -52,14 +53,14 @@ MicEQPanel::MicEQPanel(QWidget* parent)
     m_pBandLayout->setContentsMargins(0, 0, 0, 0);
     m_pBandLayout->addLayout(labelColumn);
     for (int band = 0; band < kBands; ++band) {
-        DoubleSpinBox* freq = makeBox(this, 20.0, 20000.0, 0);
+        DoubleSpinBox* freq = makeBox(this, ParamRanges::EQFrequency.min, ParamRanges::EQFrequency.max, 0);
         auto* slider = new QSlider(Qt::Vertical, this);
         slider->setRange(-120, 120);
         slider->setTracking(false);
         slider->setPageStep(1);
-        DoubleSpinBox* gain = makeBox(this, -12.0, 12.0, 1);
+        DoubleSpinBox* gain = makeBox(this, ParamRanges::EQGain.min, ParamRanges::EQGain.max, 1);
         gain->setSingleStep(0.1);
-        DoubleSpinBox* q = makeBox(this, 0.7, 9.0, 1);
+        DoubleSpinBox* q = makeBox(this, ParamRanges::EQQ.min, ParamRanges::EQQ.max, 1);
         q->setSingleStep(0.1);
         q->setValue(3.0);
         m_freqBoxes.append(freq);

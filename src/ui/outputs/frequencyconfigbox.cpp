@@ -4,6 +4,7 @@
 #include "device/dspdevice.h"
 #include "model/datamanager.h"
 #include "model/outputchannel.h"
+#include "protocol/paramranges.h"
 #include "widgets/appmetrics.h"
 #include "widgets/doublespinbox.h"
 #include "widgets/knob.h"
@@ -19,8 +20,8 @@
 
 namespace {
 
-constexpr double kFreqMin = 20.0;
-constexpr double kFreqMax = 20000.0;
+constexpr double kFreqMin = ParamRanges::EQFrequency.min;
+constexpr double kFreqMax = ParamRanges::EQFrequency.max;
 } // namespace
 
 FrequencyConfigBox::FrequencyConfigBox(QWidget* parent)

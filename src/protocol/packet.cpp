@@ -1,4 +1,4 @@
-#include "usb/packet.h"
+#include "protocol/packet.h"
 
 #include "core/logging.h"
 

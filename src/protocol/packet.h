@@ -1,7 +1,7 @@
 #pragma once
 
-#include "usb/cmdcode.h"
-#include "usb/ucharbuffer.h"
+#include "protocol/cmdcode.h"
+#include "protocol/ucharbuffer.h"
 
 #include <QtGlobal>
 
