@@ -572,8 +572,11 @@ void DataTransfer::doDataRecieved(UCharBuffer dat, bool bError, quint32 PID)
         req->replyCode = static_cast<CmdCode>(code);
         req->reloadTimer->stop();
         if (!damaged) {
-            if (!req->unansweredSends.isEmpty())
-                req->unansweredSends.removeFirst();
+            // Credited: every send of the request is settled, except those that timed out
+            // without any answer; their answers may still come late, and must not be taken
+            // for the next request of the code.
+            const int suspects = std::min<int>(req->timedOutSends, int(req->unansweredSends.size()) - 1);
+            req->unansweredSends.resize(std::max(0, suspects));
             if (!req->isWrite)
                 std::memcpy(req->buffer.data(), p + 16, static_cast<size_t>(std::min(req->length, Packet::kMaxPayload)));
             req->done = req->total;
@@ -690,6 +693,7 @@ void DataTransfer::timedOut(ReqInfo* req)
         return;
     }
     ++req->reloadCount;
+    req->timedOutSends = int(req->unansweredSends.size());
     advance(req);
 }
 
