@@ -202,7 +202,7 @@ void DataReader::run()
         const int n = dev->read(raw, sizeof raw);
         // How far the writes of the packet's code had got when it was read: taken at once,
         // before a write that follows could count.
-        const quint32 writesNow = n > 0 ? dev->writesOf(Packet::command(raw, n)) : 0;
+        const quint32 writesNow = n > 0 ? dev->writesOfAtRead(Packet::command(raw, n)) : 0;
         bool progressDue = false;
         if (n == Packet::kPacketSize && m_lane && m_lane->take(raw, *dev, &progressDue)) {
             if (progressDue)
