@@ -11,6 +11,7 @@
 #include "core/userprompt.h"
 #include "device/devicesupport_p.h"
 #include "device/devmanager.h"
+#include "usb/cmdrecord.h"
 #include "usb/datatransfer.h"
 #include "usb/hidopener.h"
 #include "usb/hidwatcher.h"
@@ -75,42 +76,6 @@ bool isLiveWrite(CmdCode cmd)
 {
     const quint32 group = quint32(cmd) & 0xFFFF0000u;
     return group == 0x20000000u || group == 0x20010000u;
-}
-
-// The words of a live write's payload that name the record it carries (output channel,
-// band, input, source); a later command of the same code with the same words carries a
-// newer copy of the same record. Whole-device records have none.
-QList<int> recordKeyWords(CmdCode cmd)
-{
-    switch (cmd) {
-    case CmdOutputChannel:
-    case CmdSpeakerType:
-        return {0};
-    case CmdInputEnable:
-        return {0, 5};
-    case CmdInputVolume:
-        return {0, 2, 5};
-    case CmdEQBand:
-    case CmdHighPass:
-    case CmdLowPass:
-    case CmdMicEQBand:
-    case CmdMicHighPass:
-    case CmdMicLowPass:
-        return {0, 1};
-    default:
-        return {};
-    }
-}
-
-bool sameRecord(CmdCode cmd, const QByteArray& a, const QByteArray& b)
-{
-    for (int w : recordKeyWords(cmd)) {
-        const QByteArray wa = a.mid(4 * w, 4);
-        const QByteArray wb = b.mid(4 * w, 4);
-        if (wa != wb)
-            return false;
-    }
-    return true;
 }
 
 QByteArray defaultSubMix()
@@ -293,8 +258,9 @@ private:
         if (s_cancelling || !c->dev || !c->dev->m_handle || c->loop || !isLiveWrite(c->cmd)
             || c->requeues >= kLiveWriteRequeues)
             return false;
+        const quint64 record = recordOf(c->cmd, c->payload);
         for (const QueuedCmdPtr& q : std::as_const(s_queue))
-            if (q != c && q->dev == c->dev && q->cmd == c->cmd && sameRecord(c->cmd, q->payload, c->payload)) {
+            if (q != c && q->dev == c->dev && record && recordOf(q->cmd, q->payload) == record) {
                 q->batches += std::exchange(c->batches, {});
                 return true;  // superseded: the newer copy goes out anyway
             }

@@ -86,6 +86,22 @@ TEST_F(DeviceFixture, QueuedCommandsGoOneAtATimeAndAFailedValueIsSentAgain)
     EXPECT_EQ(amp.requestCount(CmdOutputChannel), sent);  // now in step: nothing to send
 }
 
+// The main and the source volume commands write one record: a main-volume write sent
+// again after its three unanswered sends must not land on top of the newer values that
+// a source-volume write queued behind it carries.
+TEST_F(DeviceFixture, AWriteSentAgainNeverOverwritesANewerCopyOfItsRecord)
+{
+    start();
+    amp.addFault({StandinFault::Silence, CmdMainVolume, 0, 3, 0});
+    dev->setMainVolume(-10.0, -20.0, true, true);
+    dev->setSourceVolume(-11.0, -21.0, true, true);
+    ASSERT_TRUE(settle());
+    const int block = dev->image().layout().deviceBlock();
+    EXPECT_EQ(amp.f32At(block), -11.0f);
+    EXPECT_EQ(amp.f32At(block + 4), -21.0f);
+    EXPECT_EQ(dev->getMainVolume(), -21.0);
+}
+
 TEST_F(DeviceFixture, UnplugDuringASyncCommandEndsEveryWait)
 {
     start();
