@@ -12,6 +12,7 @@
 #include "device/devicesupport_p.h"
 #include "device/devmanager.h"
 #include "device/openreason.h"
+#include "protocol/cmdrecord.h"
 #include "usb/datatransfer.h"
 #include "usb/hidopener.h"
 #include "usb/hidwatcher.h"
@@ -64,6 +65,9 @@ constexpr int kReadErrorReportDelayMs = 1500;
 // How often a live parameter write that was never acknowledged is queued again while the
 // amplifier stays open (each time with the engine's three sends).
 constexpr int kLiveWriteRequeues = 2;
+// How often the read-back of unconfirmed values looks again for a quiet link (or tries
+// again after a read that failed or crossed an edit).
+constexpr int kSettleRetryMs = 1000;
 
 // The live writes that change the sub-mix/microphone block.
 bool writesSubMixBlock(CmdCode cmd)
@@ -76,42 +80,6 @@ bool isLiveWrite(CmdCode cmd)
 {
     const quint32 group = quint32(cmd) & 0xFFFF0000u;
     return group == 0x20000000u || group == 0x20010000u;
-}
-
-// The words of a live write's payload that name the record it carries (output channel,
-// band, input, source); a later command of the same code with the same words carries a
-// newer copy of the same record. Whole-device records have none.
-QList<int> recordKeyWords(CmdCode cmd)
-{
-    switch (cmd) {
-    case CmdOutputChannel:
-    case CmdSpeakerType:
-        return {0};
-    case CmdInputEnable:
-        return {0, 5};
-    case CmdInputVolume:
-        return {0, 2, 5};
-    case CmdEQBand:
-    case CmdHighPass:
-    case CmdLowPass:
-    case CmdMicEQBand:
-    case CmdMicHighPass:
-    case CmdMicLowPass:
-        return {0, 1};
-    default:
-        return {};
-    }
-}
-
-bool sameRecord(CmdCode cmd, const QByteArray& a, const QByteArray& b)
-{
-    for (int w : recordKeyWords(cmd)) {
-        const QByteArray wa = a.mid(4 * w, 4);
-        const QByteArray wb = b.mid(4 * w, 4);
-        if (wa != wb)
-            return false;
-    }
-    return true;
 }
 
 QByteArray defaultSubMix()
@@ -191,6 +159,7 @@ public:
             c->payload = QByteArray(static_cast<const char*>(data), size);
         c->id = ++s_counter;
         c->dev = dev;
+        ++s_enqueued;
         s_queue.append(c);
         QCoreApplication::postEvent(dev, new QEvent(queueEventType()));
         return c;
@@ -275,6 +244,12 @@ public:
         return false;
     }
 
+    // A command of dev is queued or in flight.
+    static bool busy(const DSPDevice* dev)
+    {
+        return (s_inFlight && s_inFlight->dev == dev) || countFor(dev) > 0;
+    }
+
     static int countFor(const DSPDevice* dev)
     {
         int n = 0;
@@ -294,8 +269,9 @@ private:
         if (s_cancelling || !c->dev || !c->dev->m_handle || c->loop || !isLiveWrite(c->cmd)
             || c->requeues >= kLiveWriteRequeues)
             return false;
+        const quint64 record = recordOf(c->cmd, c->payload);
         for (const QueuedCmdPtr& q : std::as_const(s_queue))
-            if (q != c && q->dev == c->dev && q->cmd == c->cmd && sameRecord(c->cmd, q->payload, c->payload)) {
+            if (q != c && q->dev == c->dev && record && recordOf(q->cmd, q->payload) == record) {
                 q->batches += std::exchange(c->batches, {});
                 return true;  // superseded: the newer copy goes out anyway
             }
@@ -328,8 +304,14 @@ private:
             c->loop->quit();
         if (c->dev && writesSubMixBlock(c->cmd))
             ++c->dev->m_subMixWrites;
-        if (!ok && c->dev && !requeue(c))
-            c->dev->queuedCommandFailed(c->cmd, c->payload);
+        if (ok && c->dev && isLiveWrite(c->cmd))
+            c->dev->queuedCommandAcknowledged(c->cmd, c->payload);
+        if (!ok && c->dev && !requeue(c)) {
+            // Out of sends and re-queues on an amplifier that is still open (not cancelled
+            // for a load, not closed): its value is unconfirmed.
+            const bool unanswered = !s_cancelling && c->dev->m_handle && isLiveWrite(c->cmd);
+            c->dev->queuedCommandFailed(c->cmd, c->payload, unanswered);
+        }
         for (const auto& [batch, index] : std::as_const(c->batches))
             if (batch)
                 batch->complete(index, ok);
@@ -348,7 +330,11 @@ public:
     // command failed that way is not sent again.
     static inline bool s_cancelling = false;
 
+    // Commands queued by callers so far (re-queues not counted).
+    static quint64 enqueuedCount() { return s_enqueued; }
+
 private:
+    static inline quint64 s_enqueued = 0;
     static inline QList<QueuedCmdPtr> s_queue;
     static inline QueuedCmdPtr s_inFlight;
     static inline int s_counter = 0;
@@ -387,9 +373,14 @@ DSPDevice::DSPDevice(QObject* parent)
     connect(m_transfer, &DataTransfer::readFailing, this, &DSPDevice::doReadFailing);
     // First receiver of dspParamLoaded(), so every later one already sees the new state.
     connect(this, &DSPDevice::dspParamLoaded, this, [this] {
-        if (m_handlingLoadReply)
+        if (m_handlingLoadReply) {
             m_paramLoaded = true;
+            amplifierValuesLoaded();
+        }
     });
+    m_settleTimer = new QTimer(this);
+    m_settleTimer->setSingleShot(true);
+    connect(m_settleTimer, &QTimer::timeout, this, &DSPDevice::settleWhenQuiet);
 
     DevManager* mgr = DevManager::instance();
     connect(this, &DSPDevice::devInfoLoaded, mgr, &DevManager::doDevInfoLoaded);
@@ -728,7 +719,146 @@ void DSPDevice::doCmdSendError(CmdCode cmd)
     qCDebug(lcDevice, "doCmdSendError(): cmd=%#x @@@@@@@@@@@@@@@@@@@@", unsigned(cmd));
 }
 
-void DSPDevice::queuedCommandFailed(CmdCode, const QByteArray&) {}
+void DSPDevice::queuedCommandFailed(CmdCode cmd, const QByteArray& payload, bool unanswered)
+{
+    const quint64 record = recordOf(cmd, payload);
+    if (!unanswered || !record)
+        return;
+    qCWarning(lcDevice, "%s: write %#x not confirmed by the amplifier", metaObject()->className(), unsigned(cmd));
+    m_unconfirmed.insert(record, {cmd, payload, unconfirmedText(cmd, payload)});
+    emit unconfirmedChanged();
+    // Read back from a fresh turn of the event loop, once the link is quiet.
+    m_settleTimer->start(Timing::ms(kSettleRetryMs));
+}
+
+void DSPDevice::queuedCommandAcknowledged(CmdCode cmd, const QByteArray& payload)
+{
+    if (m_unconfirmed.remove(recordOf(cmd, payload)) > 0)
+        emit unconfirmedChanged();
+}
+
+void DSPDevice::amplifierValuesLoaded()
+{
+    m_settleTimer->stop();
+    if (m_unconfirmed.isEmpty())
+        return;
+    m_unconfirmed.clear();
+    emit unconfirmedChanged();
+}
+
+QList<DSPDevice::UnconfirmedValue> DSPDevice::unconfirmedValues() const { return m_unconfirmed.values(); }
+
+bool DSPDevice::isUnconfirmed(CmdCode cmd, const QByteArray& payload) const
+{
+    const quint64 record = recordOf(cmd, payload);
+    return record && m_unconfirmed.contains(record);
+}
+
+QString DSPDevice::unconfirmedText(CmdCode cmd, const QByteArray& asked) const
+{
+    switch (cmd) {
+    case CmdSubMix:
+        return tr("Sub mix");
+    case CmdMicSettings:
+        return tr("Microphone");
+    case CmdMicEQBand:
+    case CmdMicHighPass:
+    case CmdMicLowPass:
+        return tr("Microphone filter %1").arg(leWord(asked, 1) + 1);
+    default:
+        return tr("Command %1").arg(unsigned(cmd), 8, 16, QLatin1Char('0'));
+    }
+}
+
+QSet<quint64> DSPDevice::recordsDiffering(const QByteArray&, const QByteArray& ampSubMix) const
+{
+    QSet<quint64> out;
+    for (const ImageEdit& e : ImageDiff::subMixCommands(ampSubMix, m_subMix))
+        out.insert(recordOf(CmdCode(e.cmd), e.payload));
+    return out;
+}
+
+void DSPDevice::takeRecords(const QSet<quint64>& records, const QByteArray&, const QByteArray& ampSubMix)
+{
+    bool changed = false;
+    for (const ImageEdit& e : ImageDiff::subMixCommands(m_subMix, ampSubMix))
+        if (records.contains(recordOf(CmdCode(e.cmd), e.payload)))
+            changed = ImageDiff::applySubMix(m_subMix, e) || changed;
+    if (changed) {
+        emit mixChnLoad();
+        emit micLoaded();
+    }
+}
+
+bool DSPDevice::linkQuiet() const
+{
+    return m_handle && m_paramLoaded && !m_upgrading && !CommandQueue::busy(this)
+        && m_transfer->pendingCount() == 0;
+}
+
+void DSPDevice::settleWhenQuiet()
+{
+    if (m_unconfirmed.isEmpty() || !m_handle)
+        return;
+    if (!linkQuiet()) {
+        m_settleTimer->start(Timing::ms(kSettleRetryMs));
+        return;
+    }
+    if (!settleUnconfirmed() && !m_unconfirmed.isEmpty())
+        m_settleTimer->start(Timing::ms(kSettleRetryMs));
+}
+
+bool DSPDevice::settleUnconfirmed()
+{
+    if (m_unconfirmed.isEmpty())
+        return true;
+    const quint64 enqueued = CommandQueue::enqueuedCount();
+    QByteArray image;
+    QByteArray subMix;
+    if (!readAmplifierImage(&image, &subMix))
+        return false;
+    // An edit made while it was read may have crossed the read: read again later.
+    if (CommandQueue::enqueuedCount() != enqueued || CommandQueue::busy(this))
+        return false;
+    const QSet<quint64> differing = recordsDiffering(image, subMix);
+    bool changed = false;
+    for (auto it = m_unconfirmed.begin(); it != m_unconfirmed.end();) {
+        if (!differing.contains(it.key())) {
+            it = m_unconfirmed.erase(it);
+            changed = true;
+        } else {
+            ++it;
+        }
+    }
+    if (changed)
+        emit unconfirmedChanged();
+    return true;
+}
+
+int DSPDevice::sendUnconfirmedAgain()
+{
+    const QList<UnconfirmedValue> values = m_unconfirmed.values();
+    int queued = 0;
+    for (const UnconfirmedValue& v : values)
+        queued += postCmd(v.cmd, v.asked.constData(), int(v.asked.size())) ? 1 : 0;
+    return queued;
+}
+
+bool DSPDevice::takeAmplifierValuesForUnconfirmed()
+{
+    if (m_unconfirmed.isEmpty())
+        return true;
+    QByteArray image;
+    QByteArray subMix;
+    if (!readAmplifierImage(&image, &subMix))
+        return false;
+    const QList<quint64> keys = m_unconfirmed.keys();
+    const QSet<quint64> records(keys.cbegin(), keys.cend());
+    takeRecords(records, image, subMix);
+    m_unconfirmed.clear();
+    emit unconfirmedChanged();
+    return true;
+}
 
 // A background load that nobody waits for has failed: the progress notice goes, the user is
 // told what failed and how to retry, and the values no longer count as the amplifier's.

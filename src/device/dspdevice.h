@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -119,6 +121,32 @@ public:
     DataTransfer* transfer() const { return m_transfer; }
     // Queued commands of this object not yet finished (for diagnostics and tests).
     int queuedCount() const;
+
+    // ---- values the amplifier has not confirmed -----------------------------------------
+    // A live write that ran out of sends and re-queues while the amplifier stayed open: the
+    // tool shows what it asked for, the amplifier never acknowledged it. One per record
+    // (recordOf), the newest ask. It goes when a write of the record is acknowledged, when a
+    // read of the amplifier (made by itself once the link is quiet) finds the value there,
+    // when the tool takes the amplifier's values, and with a load of the whole image.
+    struct UnconfirmedValue
+    {
+        CmdCode cmd{};
+        QByteArray asked;   // the payload of the write
+        QString text;       // what it sets, as the list shows it ("CH04 gain -7.5 dB")
+    };
+    QList<UnconfirmedValue> unconfirmedValues() const;
+    bool hasUnconfirmed() const { return !m_unconfirmed.isEmpty(); }
+    // Whether the value this write would set is unconfirmed (its control carries a mark).
+    bool isUnconfirmed(CmdCode cmd, const QByteArray& payload) const;
+    // Queues every unconfirmed value again, each with a fresh budget of re-queues; the
+    // number queued.
+    int sendUnconfirmedAgain();
+    // Reads the amplifier and lets the tool take its values for the unconfirmed records.
+    // False when the amplifier could not be read (the values stay unconfirmed).
+    bool takeAmplifierValuesForUnconfirmed();
+    // Reads the amplifier now and settles the unconfirmed values: those it holds are
+    // confirmed. False when it could not be read. (Runs by itself once the link is quiet.)
+    bool settleUnconfirmed();
 
     // ---- whole images -------------------------------------------------------------------
     // The tool's copy of the parameter image in the amplifier's layout (empty when the
@@ -265,6 +293,8 @@ signals:
     void micEQChanged(int index);
     // A background request failed (the user has been told); isParamLoaded() is false now.
     void loadFailed(CmdCode cmd);
+    // The list of unconfirmed values changed.
+    void unconfirmedChanged();
 
 public slots:
     void loadDspConfigs();
@@ -295,8 +325,20 @@ protected:
     virtual void handleReply(CmdCode cmd, const UCharBuffer& dat) = 0;
     virtual void handleProgress(CmdCode cmd, int cur, int total) = 0;
     // A queued command that failed (time-out, unplug, device closed): its value did not
-    // reach the amplifier.
-    virtual void queuedCommandFailed(CmdCode cmd, const QByteArray& payload);
+    // reach the amplifier. unanswered: it ran out of sends and re-queues while the
+    // amplifier stayed open (it is then listed as unconfirmed).
+    virtual void queuedCommandFailed(CmdCode cmd, const QByteArray& payload, bool unanswered);
+    // A queued live write was acknowledged: the amplifier holds its record as sent.
+    virtual void queuedCommandAcknowledged(CmdCode cmd, const QByteArray& payload);
+    // The whole parameter image was loaded from the amplifier: nothing is unconfirmed.
+    virtual void amplifierValuesLoaded();
+    // How the list names an unconfirmed value (the shared block's records here).
+    virtual QString unconfirmedText(CmdCode cmd, const QByteArray& asked) const;
+    // The records (recordOf) in which the amplifier's values, as read by
+    // readAmplifierImage, differ from the tool's (the shared block's records here), and
+    // the tool taking the amplifier's values for some of them.
+    virtual QSet<quint64> recordsDiffering(const QByteArray& ampImage, const QByteArray& ampSubMix) const;
+    virtual void takeRecords(const QSet<quint64>& records, const QByteArray& ampImage, const QByteArray& ampSubMix);
 
     // Connects the watcher's signals of a family to connectDevice()/closeDevice() (queued).
     void attachWatcher(HidWatcher* watcher, bool family16x16);
@@ -363,6 +405,14 @@ private:
 
     // Reads the sub-mix block again once no change of it is queued or on its way.
     void rereadSubMixWhenQuiet();
+    // Nothing of this object is queued, in flight or pending in the engine, and its values
+    // are loaded: a read of the amplifier now sees every write that went out.
+    bool linkQuiet() const;
+    // The read-back of the unconfirmed values, when the link is quiet (else a little later).
+    void settleWhenQuiet();
+
+    QMap<quint64, UnconfirmedValue> m_unconfirmed;   // by record
+    QTimer* m_settleTimer = nullptr;
 
     QByteArray m_subMix;
     // Changes of the block finished (acknowledged or failed), and their count when the

@@ -4,7 +4,9 @@
 #include "core/qeventwaiter.h"
 #include "core/timing.h"
 #include "device/devmanager.h"
+#include "device/devicesupport_p.h"
 #include "device/imagediff.h"
+#include "protocol/cmdrecord.h"
 #include "usb/datatransfer.h"
 
 #include <QDebug>
@@ -18,9 +20,11 @@ ImageDevice::ImageDevice(const ImageLayout& layout, QObject* parent)
     : DSPDevice(parent)
     , m_img(layout)
     , m_savedScene(layout.sceneSize, '\0')
+    , m_confirmed(layout)
 {
-    m_img.setCountSources([] { return DevManager::instance()->outputCount(); },
-                          [] { return DevManager::instance()->firstInputCount(); });
+    for (ParamImage* img : {&m_img, &m_confirmed})
+        img->setCountSources([] { return DevManager::instance()->outputCount(); },
+                             [] { return DevManager::instance()->firstInputCount(); });
 }
 
 bool ImageDevice::send(const std::optional<ImageEdit>& edit)
@@ -33,9 +37,111 @@ bool ImageDevice::send(const std::optional<ImageEdit>& edit)
     return false;
 }
 
-void ImageDevice::queuedCommandFailed(CmdCode cmd, const QByteArray& payload)
+void ImageDevice::queuedCommandFailed(CmdCode cmd, const QByteArray& payload, bool unanswered)
 {
     m_img.markUnsynced(cmd, payload);
+    DSPDevice::queuedCommandFailed(cmd, payload, unanswered);
+}
+
+void ImageDevice::queuedCommandAcknowledged(CmdCode cmd, const QByteArray& payload)
+{
+    QByteArray confirmed = m_confirmed.bytes();
+    const ImageDiff::Reach reach{m_img.outputCount(), m_img.inputCount()};
+    if (ImageDiff::apply(m_img.layout(), confirmed, ImageEdit{quint32(cmd), payload}, reach))
+        m_confirmed.adoptImage(confirmed);
+    DSPDevice::queuedCommandAcknowledged(cmd, payload);
+}
+
+void ImageDevice::amplifierValuesLoaded()
+{
+    m_confirmed.replaceImage(m_img.bytes());
+    DSPDevice::amplifierValuesLoaded();
+}
+
+// ---- unconfirmed values -----------------------------------------------------------------------
+
+QString ImageDevice::unconfirmedText(CmdCode cmd, const QByteArray& asked) const
+{
+    auto word = [&](int i) { return qint32(DeviceSupport::leWord(asked, i)); };
+    auto f32 = [&](int i) {
+        const quint32 w = DeviceSupport::leWord(asked, i);
+        float f;
+        std::memcpy(&f, &w, 4);
+        return double(f);
+    };
+    auto dB = [](double v) { return QString::number(v, 'f', 1); };
+    const int chn = word(0);
+    const QString ch = QStringLiteral("CH%1").arg(chn + 1, 2, 10, QLatin1Char('0'));
+    switch (cmd) {
+    case CmdOutputChannel: {
+        // The values of the record that the amplifier did not confirm.
+        QStringList parts;
+        if (f32(1) != m_confirmed.getChnVolume(chn))
+            parts << tr("%1 gain %2 dB").arg(ch, dB(f32(1)));
+        if (f32(2) != m_confirmed.getChnDelay(chn))
+            parts << tr("%1 delay %2 ms").arg(ch, QString::number(f32(2), 'f', 2));
+        if (f32(3) != m_confirmed.getChnPhase(chn))
+            parts << tr("%1 phase %2°").arg(ch, QString::number(f32(3), 'f', 0));
+        if ((f32(4) != 0.0) != m_confirmed.isOutputEnabled(chn))
+            parts << (f32(4) != 0.0 ? tr("%1 on").arg(ch) : tr("%1 off").arg(ch));
+        if ((f32(5) != 0.0) != m_confirmed.isChnBypass(chn))
+            parts << (f32(5) != 0.0 ? tr("%1 EQ bypass on").arg(ch) : tr("%1 EQ bypass off").arg(ch));
+        return parts.isEmpty() ? tr("%1 gain %2 dB").arg(ch, dB(f32(1))) : parts.join(QStringLiteral(", "));
+    }
+    case CmdMainVolume:
+    case CmdSourceVolume:
+        return tr("Volume %1 dB, main volume %2 dB").arg(dB(f32(0)), dB(f32(1)));
+    case CmdInputVolume:
+        return tr("%1 input %2 level %3 dB").arg(ch).arg(word(2) + 1).arg(dB(f32(3)));
+    case CmdInputEnable:
+        return tr("%1 inputs").arg(ch);
+    case CmdEQBand:
+    case CmdHighPass:
+    case CmdLowPass: {
+        const QString what = cmd == CmdHighPass ? tr("%1 high pass").arg(ch)
+                             : cmd == CmdLowPass ? tr("%1 low pass").arg(ch)
+                                                 : tr("%1 band %2").arg(ch).arg(word(1) + 1);
+        return tr("%1 %2 Hz %3 dB").arg(what, QString::number(f32(5), 'f', 0), dB(f32(6)));
+    }
+    case CmdSpeakerType:
+        return tr("%1 speaker type").arg(ch);
+    case CmdRelay:
+        return tr("Relays");
+    case CmdSource:
+        return tr("Source");
+    case CmdSourcePriority:
+        return tr("Source priority");
+    case CmdRemoteTime:
+        return tr("Remote time");
+    default:
+        return DSPDevice::unconfirmedText(cmd, asked);
+    }
+}
+
+QSet<quint64> ImageDevice::recordsDiffering(const QByteArray& ampImage, const QByteArray& ampSubMix) const
+{
+    QSet<quint64> out = DSPDevice::recordsDiffering(ampImage, ampSubMix);
+    const ImageDiff::Reach reach{m_img.outputCount(), m_img.inputCount()};
+    for (const ImageEdit& e : ImageDiff::commands(m_img.layout(), ampImage, m_img.bytes(), reach))
+        out.insert(recordOf(CmdCode(e.cmd), e.payload));
+    return out;
+}
+
+void ImageDevice::takeRecords(const QSet<quint64>& records, const QByteArray& ampImage, const QByteArray& ampSubMix)
+{
+    DSPDevice::takeRecords(records, ampImage, ampSubMix);
+    const ImageDiff::Reach reach{m_img.outputCount(), m_img.inputCount()};
+    QByteArray next = m_img.bytes();
+    bool changed = false;
+    for (const ImageEdit& e : ImageDiff::commands(m_img.layout(), next, ampImage, reach))
+        if (records.contains(recordOf(CmdCode(e.cmd), e.payload)))
+            changed = ImageDiff::apply(m_img.layout(), next, e, reach) || changed;
+    if (ampImage.size() == m_img.layout().imageSize)
+        m_confirmed.replaceImage(ampImage);
+    if (changed) {
+        m_img.adoptImage(next);
+        emit dspParamLoaded();
+    }
 }
 
 // ---- whole images -----------------------------------------------------------------------------
@@ -71,6 +177,7 @@ bool ImageDevice::takeAmplifierValues(const QByteArray& ampImage, const QByteArr
     if (ampImage.size() != m_img.layout().imageSize || ampSubMix.size() != SubMixLayout::Size)
         return false;
     m_img.replaceImage(ampImage);
+    m_confirmed.replaceImage(ampImage);
     takeSubMix(ampSubMix);
     emit dspParamLoaded();
     emit mixChnLoad();

@@ -84,7 +84,12 @@ protected:
     // The image starts as the layout's defaults, the saved scene as zeros.
     ImageDevice(const ImageLayout& layout, QObject* parent);
 
-    void queuedCommandFailed(CmdCode cmd, const QByteArray& payload) override;
+    void queuedCommandFailed(CmdCode cmd, const QByteArray& payload, bool unanswered) override;
+    void queuedCommandAcknowledged(CmdCode cmd, const QByteArray& payload) override;
+    void amplifierValuesLoaded() override;
+    QString unconfirmedText(CmdCode cmd, const QByteArray& asked) const override;
+    QSet<quint64> recordsDiffering(const QByteArray& ampImage, const QByteArray& ampSubMix) const override;
+    void takeRecords(const QSet<quint64>& records, const QByteArray& ampImage, const QByteArray& ampSubMix) override;
     quint32 firmwareVersionWord() const override { return m_img.firmwareVersion(); }
 
     // How a scene moves between the program and a position of the open device.
@@ -99,4 +104,7 @@ protected:
 
     ParamImage m_img;
     QByteArray m_savedScene;
+    // The image as the amplifier confirmed it: loaded or read from it, and each acknowledged
+    // live write applied (what an unconfirmed value is told apart from).
+    ParamImage m_confirmed;
 };

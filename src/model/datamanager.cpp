@@ -1,5 +1,7 @@
 #include "model/datamanager.h"
 
+#include <QtEndian>
+
 #include "core/logging.h"
 #include "core/configmanger.h"
 #include "core/timing.h"
@@ -87,6 +89,7 @@ void DataManager::relayDevice(DSPDevice* dev)
     connect(dev, &DSPDevice::processChanged, this, &DataManager::processChanged);
     connect(dev, &DSPDevice::inputVolChanged, this, &DataManager::inputVolChanged);
     connect(dev, &DSPDevice::dataError, this, &DataManager::dataError);
+    connect(dev, &DSPDevice::unconfirmedChanged, this, &DataManager::unconfirmedChanged);
     connect(dev, &DSPDevice::dspParamLoaded, this, &DataManager::doDspParamLoaded);
     // A load replaces the amplifier's values: the history starts afresh from them.
     connect(dev, &DSPDevice::dspParamLoaded, this, [this, dev] {
@@ -639,6 +642,16 @@ double DataManager::getChnVolume(int nChnId) const
 {
     const DSPDevice* dev = currentDevice();
     return dev ? dev->getChnVolume(nChnId) : 0.0;
+}
+
+bool DataManager::isOutputUnconfirmed(int nChnId) const
+{
+    DSPDevice* dev = currentDevice();
+    if (!dev || !dev->hasUnconfirmed() || !validChannel(nChnId))
+        return false;
+    QByteArray record(24, '\0');
+    qToLittleEndian<qint32>(nChnId, record.data());
+    return dev->isUnconfirmed(CmdOutputChannel, record);
 }
 
 double DataManager::getChnDelay(int nChnId) const

@@ -150,6 +150,9 @@ public:
     int copyOutputSettings(int from, const QList<int>& targets);
 
     double getChnVolume(int nChnId) const;
+    // A value of the output's record (gain, delay, phase, switches) was not confirmed by
+    // the amplifier: its controls carry a mark.
+    bool isOutputUnconfirmed(int nChnId) const;
     double getChnDelay(int nChnId) const;
     bool isOutputEnabled(int nChnId) const;
     double getChnPhase(int nChnId) const;
@@ -255,6 +258,8 @@ signals:
     void inputEnableChanged(int outChnId);
     void inputVolChanged(int outChn, int inChn, int src);
     void dataError();
+    // The current device's list of unconfirmed values changed.
+    void unconfirmedChanged();
 
 private slots:
     void doDspParamLoaded();

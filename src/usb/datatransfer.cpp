@@ -202,7 +202,7 @@ void DataReader::run()
         const int n = dev->read(raw, sizeof raw);
         // How far the writes of the packet's code had got when it was read: taken at once,
         // before a write that follows could count.
-        const quint32 writesNow = n > 0 ? dev->writesOf(Packet::command(raw, n)) : 0;
+        const quint32 writesNow = n > 0 ? dev->writesOfAtRead(Packet::command(raw, n)) : 0;
         bool progressDue = false;
         if (n == Packet::kPacketSize && m_lane && m_lane->take(raw, *dev, &progressDue)) {
             if (progressDue)
@@ -572,8 +572,11 @@ void DataTransfer::doDataRecieved(UCharBuffer dat, bool bError, quint32 PID)
         req->replyCode = static_cast<CmdCode>(code);
         req->reloadTimer->stop();
         if (!damaged) {
-            if (!req->unansweredSends.isEmpty())
-                req->unansweredSends.removeFirst();
+            // Credited: every send of the request is settled, except those that timed out
+            // without any answer; their answers may still come late, and must not be taken
+            // for the next request of the code.
+            const int suspects = std::min<int>(req->timedOutSends, int(req->unansweredSends.size()) - 1);
+            req->unansweredSends.resize(std::max(0, suspects));
             if (!req->isWrite)
                 std::memcpy(req->buffer.data(), p + 16, static_cast<size_t>(std::min(req->length, Packet::kMaxPayload)));
             req->done = req->total;
@@ -690,6 +693,7 @@ void DataTransfer::timedOut(ReqInfo* req)
         return;
     }
     ++req->reloadCount;
+    req->timedOutSends = int(req->unansweredSends.size());
     advance(req);
 }
 

@@ -78,6 +78,10 @@ public:
     // Send times (monotonic ms) of this request's packets not yet matched by an
     // acknowledgement; kept for one-packet requests answered by a bare acknowledgement.
     QList<qint64> unansweredSends;
+    // How many of them went unanswered past their time-out (the oldest ones). When the
+    // request is credited only these may still be answered late; a send that was followed
+    // by an answer (one taken for an earlier send's, or a damaged one) is settled with it.
+    int timedOutSends = 0;
     // Reports of its command code written to the device before this request was entered
     // (HidDevice::writesOf): a reply of that code read while no more had been written was
     // read before this request's first report went out, and cannot answer it.

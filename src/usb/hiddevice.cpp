@@ -116,12 +116,25 @@ int HidDevice::write(const UCharBuffer& data)
         return -1;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
     // The packet follows the report ID.
-    if (const quint32 code = Packet::command(bytes + 1, int(data.size()) - 1))
-        ++m_writesOf[counterOf(code)];
+    const quint32 code = Packet::command(bytes + 1, int(data.size()) - 1);
+    if (code) {
+        std::lock_guard<std::mutex> lock(m_countMutex);
+        ++m_writing[code];
+    }
     int n;
     {
         std::lock_guard<std::mutex> lock(m_writeMutex);
         n = c->write(bytes, static_cast<std::size_t>(data.size()));
+    }
+    if (code) {
+        {
+            std::lock_guard<std::mutex> lock(m_countMutex);
+            if (--m_writing[code] <= 0)
+                m_writing.remove(code);
+            if (n == data.size())
+                ++m_writesOf[code];
+        }
+        m_written.notify_all();
     }
     if (lcPacket().isDebugEnabled())
         qCDebug(lcPacket).noquote() << Logging::packetLine("out", bytes, static_cast<int>(data.size()))
@@ -131,10 +144,18 @@ int HidDevice::write(const UCharBuffer& data)
 
 int HidDevice::productId() const { return m_productId; }
 
-quint32 HidDevice::writesOf(quint32 code) const { return m_writesOf[counterOf(code)].load(); }
+quint32 HidDevice::writesOf(quint32 code) const
+{
+    std::lock_guard<std::mutex> lock(m_countMutex);
+    return m_writesOf.value(code, 0);
+}
 
-// Fibonacci hashing: neighbouring codes of the command families land apart.
-int HidDevice::counterOf(quint32 code) { return int((code * 2654435761u) >> 26); }
+quint32 HidDevice::writesOfAtRead(quint32 code) const
+{
+    std::unique_lock<std::mutex> lock(m_countMutex);
+    m_written.wait_for(lock, std::chrono::milliseconds(kWriteWaitMs), [&] { return !m_writing.contains(code); });
+    return m_writesOf.value(code, 0);
+}
 
 bool HidDevice::anyOpen()
 {

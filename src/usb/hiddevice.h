@@ -3,11 +3,13 @@
 #include "usb/hidbackend.h"
 #include "protocol/ucharbuffer.h"
 
+#include <QHash>
 #include <QList>
 #include <QSharedPointer>
 #include <QWeakPointer>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -54,10 +56,17 @@ public:
     int productId() const;
 
     // How many reports carrying this command code (a packet's fourth word) have been
-    // written so far, counted as each write starts. Codes share a few counters, so a count
-    // may be higher than the code's own writes, never lower. A reply read while the count
-    // was n cannot answer a request whose first report was written as number n + 1 or later.
+    // written so far, each counted once the backend has taken the whole report (a failed
+    // write counts nothing). Every code has a counter of its own. A reply read while the
+    // count was n cannot answer a request whose first report was written as number n + 1
+    // or later.
     quint32 writesOf(quint32 code) const;
+    // The same, asked for a reply of that code just read. A report of the code being
+    // written at that moment may be the one the reply answers (a device may answer before
+    // the write call has returned): the count waits for that write to end (up to
+    // kWriteWaitMs) and includes it when it succeeded.
+    quint32 writesOfAtRead(quint32 code) const;
+    static constexpr int kWriteWaitMs = 200;
 
     // Whether any HidDevice of the process holds a handle now.
     static bool anyOpen();
@@ -73,9 +82,10 @@ private:
     HidBackend* m_backend = nullptr;          // the backend that opened m_conn
     std::atomic<int> m_productId{0};
     std::mutex m_writeMutex;                  // serialises write()
-    static constexpr int kWriteCounters = 64;  // counterOf() gives 0..63
-    static int counterOf(quint32 code);
-    std::array<std::atomic<quint32>, kWriteCounters> m_writesOf{};
+    mutable std::mutex m_countMutex;          // guards m_writesOf and m_writing
+    mutable std::condition_variable m_written;
+    QHash<quint32, quint32> m_writesOf;       // per command code
+    QHash<quint32, int> m_writing;            // writes of the code under way
 };
 
 using HidDevicePtr = QSharedPointer<HidDevice>;

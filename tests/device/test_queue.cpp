@@ -2,6 +2,7 @@
 #include "devicefixture.h"
 
 #include "core/qeventwaiter.h"
+#include "usb/datatransfer.h"
 
 #include <QTimer>
 
@@ -72,18 +73,84 @@ TEST_F(DeviceFixture, QueuedCommandsGoOneAtATimeAndAFailedValueIsSentAgain)
     EXPECT_EQ(amp.f32At(1028), -7.0f);
 
     // Never acknowledged however often it is queued again: the program's image says -9,
-    // the amplifier never took it, and the next edit of the same value sends it.
+    // the amplifier never took it. That is not silent: the value is listed as unconfirmed
+    // (with what it sets), the read-back made once the link is quiet finds the amplifier
+    // still at -7 and keeps it listed, and the next edit of the same value sends it; its
+    // acknowledgement confirms it.
     amp.addFault({StandinFault::Silence, CmdOutputChannel, 0, 9, 0});
+    const int subMixReads = amp.requestCount(CmdReadSubMix);
     dev->setChnVolume(1, -9.0, true);
     ASSERT_TRUE(settle());
     EXPECT_EQ(amp.f32At(1028), -7.0f);
+    ASSERT_EQ(dev->unconfirmedValues().size(), 1);
+    EXPECT_EQ(dev->unconfirmedValues().at(0).text, "CH02 gain -9.0 dB");
+    EXPECT_TRUE(dev->isUnconfirmed(CmdOutputChannel, dev->unconfirmedValues().at(0).asked));
+    ASSERT_TRUE(TestEnv::waitFor([&] { return amp.requestCount(CmdReadSubMix) > subMixReads; }));
+    ASSERT_TRUE(TestEnv::waitFor([&] { return dev->transfer()->pendingCount() == 0; }));
+    EXPECT_TRUE(dev->hasUnconfirmed()) << "the amplifier does not hold it";
     dev->setChnVolume(1, -9.0, true);
     ASSERT_TRUE(settle());
     EXPECT_EQ(amp.f32At(1028), -9.0f);
+    EXPECT_FALSE(dev->hasUnconfirmed());
     const int sent = amp.requestCount(CmdOutputChannel);
     dev->setChnVolume(1, -9.0, true);
     ASSERT_TRUE(settle());
     EXPECT_EQ(amp.requestCount(CmdOutputChannel), sent);  // now in step: nothing to send
+}
+
+// The main and the source volume commands write one record: a main-volume write sent
+// again after its three unanswered sends must not land on top of the newer values that
+// a source-volume write queued behind it carries.
+TEST_F(DeviceFixture, AWriteSentAgainNeverOverwritesANewerCopyOfItsRecord)
+{
+    start();
+    amp.addFault({StandinFault::Silence, CmdMainVolume, 0, 3, 0});
+    dev->setMainVolume(-10.0, -20.0, true, true);
+    dev->setSourceVolume(-11.0, -21.0, true, true);
+    ASSERT_TRUE(settle());
+    const int block = dev->image().layout().deviceBlock();
+    EXPECT_EQ(amp.f32At(block), -11.0f);
+    EXPECT_EQ(amp.f32At(block + 4), -21.0f);
+    EXPECT_EQ(dev->getMainVolume(), -21.0);
+}
+
+// A write whose every answer was lost reached the amplifier all the same: the read-back
+// made once the link is quiet finds the value there and settles it by itself.
+TEST_F(DeviceFixture, AnUnconfirmedValueTheAmplifierHoldsIsSettledByTheReadBack)
+{
+    start();
+    amp.addFault({StandinFault::Drop, CmdOutputChannel, 0, 9, 0});
+    QSignalSpy changed(dev.get(), &DSPDevice::unconfirmedChanged);
+    dev->setChnVolume(3, -7.5, true);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(amp.f32At(3 * dev->image().layout().recordSize), -7.5f);
+    ASSERT_TRUE(TestEnv::waitFor([&] { return changed.count() == 2; }));
+    EXPECT_FALSE(dev->hasUnconfirmed());
+}
+
+// The two ways out of the list: sending the values again, and the tool taking what the
+// amplifier holds (the screen then shows the amplifier's value).
+TEST_F(DeviceFixture, UnconfirmedValuesAreSentAgainOrTakenFromTheAmplifier)
+{
+    start();
+    const int volume = 4 * dev->image().layout().recordSize;
+    amp.addFault({StandinFault::Silence, CmdOutputChannel, 0, 9, 0});
+    dev->setChnVolume(4, -6.0, true);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(dev->hasUnconfirmed());
+    EXPECT_EQ(dev->sendUnconfirmedAgain(), 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(amp.f32At(volume), -6.0f);
+    EXPECT_FALSE(dev->hasUnconfirmed());
+
+    amp.addFault({StandinFault::Silence, CmdOutputChannel, 0, 9, 0});
+    dev->setChnVolume(4, -3.0, true);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(dev->hasUnconfirmed());
+    EXPECT_TRUE(dev->takeAmplifierValuesForUnconfirmed());
+    EXPECT_EQ(dev->getChnVolume(4), -6.0);
+    EXPECT_FALSE(dev->hasUnconfirmed());
+    EXPECT_EQ(amp.f32At(volume), -6.0f);
 }
 
 TEST_F(DeviceFixture, UnplugDuringASyncCommandEndsEveryWait)

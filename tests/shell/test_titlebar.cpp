@@ -1,8 +1,12 @@
 #include "common/uifixture.h"
 #include "shell/menutexts.h"
 
+#include "ui/outputs/gainconfigpanel.h"
 #include "ui/shell/keepopenmenu.h"
+#include "ui/shell/unconfirmedlist.h"
+#include "widgets/doublespinbox.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
@@ -175,4 +179,38 @@ TEST_F(UiTest, IndicatorShowsDisconnectedAfterUnplug)
     amp->unplug();
     ASSERT_TRUE(TestEnv::waitFor([&] { return !state->isChecked(); }, 20000));
     EXPECT_EQ(state->text(), "DEVICE DISCONNECTED");
+}
+
+// A value the amplifier never acknowledged turns the indicator amber ("NOT CONFIRMED");
+// a click lists it, and "Send Again" sends it: once acknowledged, the indicator is back.
+TEST_F(UiTest, IndicatorTellsOfUnconfirmedValuesAndListsThem)
+{
+    build();
+    auto* state = titleBar()->findChild<QPushButton*>("DeviceState");
+    ASSERT_EQ(state->text(), "DEVICE CONNECTED");
+    EXPECT_FALSE(state->isEnabled());
+    amp->addFault({StandinFault::Silence, CmdOutputChannel, 0, 9, 0});
+    dev16->setChnVolume(3, -7.5, true);
+    ASSERT_TRUE(TestEnv::waitFor([&] { return state->text() == "NOT CONFIRMED"; }, 20000));
+    EXPECT_TRUE(state->property("unconfirmed").toBool());
+    ASSERT_TRUE(state->isEnabled());
+    GainConfigBox* box = home()->gainMutePanel()->box(1);  // outputs 3 and 4
+    EXPECT_TRUE(box->gainEdit(1)->property("unconfirmed").toBool()) << "the control is not marked";
+    EXPECT_FALSE(box->gainEdit(0)->property("unconfirmed").toBool());
+
+    state->click();
+    UnconfirmedList* list = nullptr;
+    ASSERT_TRUE(TestEnv::waitFor([&] {
+        const auto all = QApplication::topLevelWidgets();
+        for (QWidget* w : all)
+            if (auto* l = w->findChild<UnconfirmedList*>(); l && w->isVisible())
+                list = l;
+        return list != nullptr;
+    }));
+    EXPECT_EQ(list->lines(), QStringList{"CH04 gain -7.5 dB: not confirmed"});
+    list->findChild<QPushButton*>("SendAgain")->click();
+    ASSERT_TRUE(TestEnv::waitFor([&] { return state->text() == "DEVICE CONNECTED"; }, 20000));
+    EXPECT_FALSE(state->property("unconfirmed").toBool());
+    EXPECT_FALSE(box->gainEdit(1)->property("unconfirmed").toBool());
+    EXPECT_EQ(amp->f32At(3 * dev16->image().layout().recordSize), -7.5f);
 }

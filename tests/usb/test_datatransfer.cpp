@@ -318,6 +318,43 @@ TEST_F(Engine, AcknowledgementsOfEarlierSendsAreOnlySuspectForAWhile)
     EXPECT_EQ(peer.sent.size(), 1);
 }
 
+// A credited command settles the sends that got an answer. Only sends that timed out
+// without one stay suspect (their answer may still come), and each suspect costs the
+// next command of the code one send at most, never every command after it.
+TEST_F(Engine, ACreditedCommandLeavesNoPhantomSendsBehind)
+{
+    const quint32 rec[6] = {2, 0, 0, 0, 0, 0};
+    const auto silent = [](const UCharBuffer&, int) { return QList<UCharBuffer>{}; };
+    // The sends each of three commands costs when every send is answered.
+    auto sendsOfThreeAnswered = [&] {
+        peer.script = [](const UCharBuffer&, int) { return QList<UCharBuffer>{replyPacket(CmdOutputChannel, {})}; };
+        QList<int> sends;
+        for (int i = 0; i < 3; ++i) {
+            peer.sent.clear();
+            EXPECT_TRUE(engine.writeCmd(CmdOutputChannel, rec, 24, false, 100000));
+            sends << int(peer.sent.size());
+        }
+        return sends;
+    };
+    {
+        SCOPED_TRACE("after a command that failed its three sends");
+        peer.script = silent;
+        EXPECT_FALSE(engine.writeCmd(CmdOutputChannel, rec, 24, false, 1000));
+        EXPECT_EQ(sendsOfThreeAnswered(), (QList<int>{4, 1, 1}));
+    }
+    {
+        SCOPED_TRACE("after a command answered at its second send");
+        int n = 0;
+        peer.script = [&](const UCharBuffer&, int) {
+            return n++ == 0 ? QList<UCharBuffer>{} : QList<UCharBuffer>{replyPacket(CmdOutputChannel, {})};
+        };
+        peer.sent.clear();
+        EXPECT_TRUE(engine.writeCmd(CmdOutputChannel, rec, 24, false, 1000));
+        EXPECT_EQ(peer.sent.size(), 2);
+        EXPECT_EQ(sendsOfThreeAnswered(), (QList<int>{2, 1, 1}));
+    }
+}
+
 TEST_F(Engine, AlternativeReplyCodeCompletesTheRequest)
 {
     peer.script = [](const UCharBuffer&, int) { return QList<UCharBuffer>{replyPacket(CmdAppFinish, {})}; };

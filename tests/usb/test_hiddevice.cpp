@@ -196,6 +196,30 @@ TEST_F(Threads, OneWriteAtATimePerHandle)
     EXPECT_EQ(overlaps, 0);
 }
 
+// Every code has its own count of reports written, and a report counts once the backend
+// took it: the codes of one pair must not raise each other's count, a write that failed
+// raises none.
+TEST_F(Threads, WritesAreCountedPerCodeOnceWritten)
+{
+    auto reportOf = [](quint32 cmd) {
+        UCharBuffer packet;
+        Packet::build(CmdCode(cmd), nullptr, 0, packet);
+        return Packet::report(packet.constData(), int(packet.size()));
+    };
+    const QList<QPair<CmdCode, CmdCode>> pairs = {
+        {CmdMicSettings, CmdHighPass}, {CmdReadScene, CmdMicLowPass}};
+    for (const auto& [written, other] : pairs) {
+        SCOPED_TRACE(QString::number(written, 16).toStdString());
+        const quint32 before = dev->writesOf(written);
+        ASSERT_EQ(dev->write(reportOf(written)), 65);
+        EXPECT_EQ(dev->writesOf(written), before + 1);
+        EXPECT_EQ(dev->writesOf(other), 0u);
+    }
+    backend.link->unplug();
+    EXPECT_EQ(dev->write(reportOf(CmdSource)), -1);
+    EXPECT_EQ(dev->writesOf(CmdSource), 0u) << "a report the backend refused was counted";
+}
+
 TEST_F(Threads, ASingleReadErrorIsRetriedARunOfThemEndsTheWaits)
 {
     // A read interrupted once (hidapi gives -1 when a signal breaks its poll) must not

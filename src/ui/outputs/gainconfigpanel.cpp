@@ -1,5 +1,7 @@
 #include "ui/outputs/gainconfigpanel.h"
 
+#include <QStyle>
+
 #include "device/devmanager.h"
 #include "model/datamanager.h"
 #include "model/outputchannel.h"
@@ -16,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QStyle>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -92,8 +95,26 @@ GainConfigBox::GainConfigBox(QWidget* parent)
         connect(first ? m_pSlider1 : m_pSlider2, &Slider::valueChanged, this,
                 [this, first](qreal v) { doSliderValueChanged(first, v); });
     }
-    if (DataManager* dm = DataManager::instance())
+    if (DataManager* dm = DataManager::instance()) {
         connect(dm, &DataManager::dspParamLoaded, this, &GainConfigBox::syncDisplay);
+        connect(dm, &DataManager::unconfirmedChanged, this, &GainConfigBox::showUnconfirmedMarks);
+    }
+}
+
+void GainConfigBox::showUnconfirmedMarks()
+{
+    DataManager* dm = DataManager::instance();
+    for (int i : {0, 1}) {
+        OutputChannel* chn = i ? m_second : m_first;
+        const bool mark = dm && chn && dm->isOutputUnconfirmed(chn->index());
+        for (QWidget* w : std::initializer_list<QWidget*>{gainEdit(i), delayEdit(i)}) {
+            if (w->property("unconfirmed").toBool() == mark)
+                continue;
+            w->setProperty("unconfirmed", mark);
+            w->style()->unpolish(w);
+            w->style()->polish(w);
+        }
+    }
 }
 
 void GainConfigBox::setChannels(OutputChannel* first, OutputChannel* second)
@@ -200,6 +221,7 @@ void GainConfigBox::syncDisplay()
     }
     showDelays(m_first->getChnDelay(), m_second->getChnDelay());
     refreshPhaseTexts();
+    showUnconfirmedMarks();
 }
 
 void GainConfigBox::doGainEdited(bool first, double val)

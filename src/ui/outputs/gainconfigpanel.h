@@ -74,6 +74,8 @@ private:
     void apply(double a, double b);
     void showDelays(double a, double b);
     void refreshPhaseTexts();
+    // Marks the controls of an output whose values the amplifier has not confirmed.
+    void showUnconfirmedMarks();
 
     OutputChannel* m_first = nullptr;
     OutputChannel* m_second = nullptr;

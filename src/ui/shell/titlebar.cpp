@@ -16,6 +16,7 @@
 #include "ui/shell/aboutdialog.h"
 #include "ui/shell/editmenu.h"
 #include "ui/shell/keepopenmenu.h"
+#include "ui/shell/unconfirmedlist.h"
 #include "ui/inputs/submixpanel.h"
 #include "widgets/appmetrics.h"
 
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 
 namespace {
 
@@ -100,6 +102,13 @@ TitleBar::TitleBar(QWidget* parent)
     m_deviceState->setObjectName(QStringLiteral("DeviceState"));
     m_deviceState->setCheckable(true);
     m_deviceState->setEnabled(false);
+    // Enabled only while values are unconfirmed: a click lists them.
+    connect(m_deviceState, &QPushButton::clicked, this, [this] {
+        updateConnectState();
+        DSPDevice* dev = currentDevice();
+        if (dev && dev->hasUnconfirmed() && !m_unconfirmedList)
+            m_unconfirmedList = UnconfirmedList::open(dev);
+    });
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -144,6 +153,7 @@ TitleBar::TitleBar(QWidget* parent)
             connect(dev, &DSPDevice::dspParamLoaded, this, &TitleBar::updatePriortyText);
             connect(dev, &DSPDevice::dspParamLoaded, this, &TitleBar::doDspParamLoaded);
             connect(dev, &DSPDevice::loadFailed, this, &TitleBar::updateConnectState);
+            connect(dev, &DSPDevice::unconfirmedChanged, this, &TitleBar::updateConnectState);
         }
     }
     connect(manager, &DevManager::DspDevChanged, this, &TitleBar::updatePriortyText);
@@ -417,6 +427,24 @@ void TitleBar::updateConnectState()
 }
 
 void TitleBar::showConnectState(bool connected)
+{
+    showConnectionText(connected);
+    // Values the amplifier has not confirmed are said in amber, and a click lists them.
+    DSPDevice* dev = currentDevice();
+    const bool unconfirmed = connected && dev && dev->hasUnconfirmed();
+    if (unconfirmed) {
+        m_deviceState->setText(tr("NOT CONFIRMED"));
+        m_deviceState->setToolTip(tr("The amplifier has not confirmed some values. Click to see them."));
+    }
+    m_deviceState->setEnabled(unconfirmed);
+    if (m_deviceState->property("unconfirmed").toBool() != unconfirmed) {
+        m_deviceState->setProperty("unconfirmed", unconfirmed);
+        m_deviceState->style()->unpolish(m_deviceState);
+        m_deviceState->style()->polish(m_deviceState);
+    }
+}
+
+void TitleBar::showConnectionText(bool connected)
 {
     // Another program (tavoctl, or a second window) holding the amplifier is said as such:
     // it is there, only not ours until that program lets it go.

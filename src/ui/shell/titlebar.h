@@ -83,6 +83,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The indicator's text for the connection alone (connected, no permission, in use,
+    // disconnected).
+    void showConnectionText(bool connected);
     void retranslate();
     void fitWidths();
     void switchLanguage(int lang);
@@ -103,6 +106,7 @@ private:
     QComboBox* m_priorityCombo = nullptr;
     SubMixPanel* m_subMixPanel = nullptr;
     QPushButton* m_deviceState = nullptr;
+    QPointer<QWidget> m_unconfirmedList;   // the list of unconfirmed values, while open
     QPointer<KeepOpenMenu> m_remoutMenu;
     bool m_menuLimited = false;
 };
