@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <charconv>
@@ -245,4 +246,34 @@ double EQMeasurement::meanLevel(double f1, double f2) const
     for (int i = 0; i < kSamples; ++i)
         sum += splAt(std::exp(l1 + (l2 - l1) * (i + 0.5) / kSamples));
     return sum / kSamples;
+}
+
+QByteArray formatEQMeasurement(const EQMeasurement& m)
+{
+    QString name = m.name;
+    name.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const bool phase = m.phase.size() == m.freq.size();
+    QByteArray text = "* Measurement: " + name.toUtf8() + '\n';
+    text += phase ? "* Freq(Hz)\tSPL(dB)\tPhase(degrees)\n" : "* Freq(Hz)\tSPL(dB)\n";
+    text.reserve(text.size() + qsizetype(m.freq.size()) * 36);
+    for (size_t i = 0; i < m.freq.size() && i < m.spl.size(); ++i) {
+        text += QByteArray::number(m.freq[i], 'f', 6) + '\t' + QByteArray::number(m.spl[i], 'f', 4);
+        if (phase)
+            text += '\t' + QByteArray::number(m.phase[i], 'f', 4);
+        text += '\n';
+    }
+    return text;
+}
+
+bool saveEQMeasurement(const EQMeasurement& measurement, const QString& path, QString* error)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        const QByteArray text = formatEQMeasurement(measurement);
+        if (file.write(text) == text.size() && file.commit())
+            return true;
+    }
+    if (error)
+        *error = MeasurementTexts::tr("The file cannot be written.");
+    return false;
 }

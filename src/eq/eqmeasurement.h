@@ -44,3 +44,11 @@ struct EQMeasurementResult {
 EQMeasurementResult parseEQMeasurement(const QByteArray& text);
 // Reads a file: the size is checked before anything is read.
 EQMeasurementResult loadEQMeasurement(const QString& path);
+
+// The measurement as a text file of the same format: two comment lines (the name and the
+// column heads), then one line per point with frequency, SPL and, when it has one, phase,
+// separated by tabs, to a precision parseEQMeasurement reads back within 0.0005.
+QByteArray formatEQMeasurement(const EQMeasurement& measurement);
+// Writes formatEQMeasurement to a file, replacing it whole or not at all. False, with
+// *error set to a text for the notice, when it cannot be written.
+bool saveEQMeasurement(const EQMeasurement& measurement, const QString& path, QString* error);
