@@ -25,6 +25,5 @@
     <message><source>The file holds no calibration.</source><translation>文件中没有校准数据。</translation></message>
     <message><source>the frequency is above 100 kHz.</source><translation>频率高于 100 kHz。</translation></message>
     <message><source>the correction is beyond 40 dB.</source><translation>校正值超过 40 dB。</translation></message>
-    <message><source>The file cannot be opened.</source><translation>无法打开文件。</translation></message>
 </context>
 </TS>

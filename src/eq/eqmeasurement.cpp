@@ -204,15 +204,30 @@ EQMeasurementResult parseEQMeasurement(const QByteArray& text)
     return result;
 }
 
-EQMeasurementResult loadEQMeasurement(const QString& path)
+bool readEQMeasurementFile(const QString& path, QByteArray& data, QString* error)
 {
     QFile file(path);
+    QString text;
     if (!file.open(QIODevice::ReadOnly))
-        return failure(0, MeasurementTexts::tr("The file cannot be opened."));
-    if (file.size() > EQMeasurementLimits::kMaxBytes)
-        return failure(0, MeasurementTexts::tr("The file is larger than 16 MB."));
+        text = MeasurementTexts::tr("The file cannot be opened.");
+    else if (file.size() > EQMeasurementLimits::kMaxBytes)
+        text = MeasurementTexts::tr("The file is larger than 16 MB.");
+    if (!text.isEmpty()) {
+        if (error)
+            *error = text;
+        return false;
+    }
     // Read one byte more than allowed: a file that grew after the check is still refused.
-    const QByteArray data = file.read(EQMeasurementLimits::kMaxBytes + 1);
+    data = file.read(EQMeasurementLimits::kMaxBytes + 1);
+    return true;
+}
+
+EQMeasurementResult loadEQMeasurement(const QString& path)
+{
+    QByteArray data;
+    QString error;
+    if (!readEQMeasurementFile(path, data, &error))
+        return failure(0, error);
     EQMeasurementResult r = parseEQMeasurement(data);
     if (r.ok)
         r.measurement.name = QFileInfo(path).fileName();

@@ -44,6 +44,10 @@ struct EQMeasurementResult {
 EQMeasurementResult parseEQMeasurement(const QByteArray& text);
 // Reads a file: the size is checked before anything is read.
 EQMeasurementResult loadEQMeasurement(const QString& path);
+// Reads a file of this format (or one built on it) whole: false, with *error set to a text
+// for the notice, when it cannot be opened or is larger than kMaxBytes (checked before
+// anything is read; a file that grows meanwhile still gives more than kMaxBytes).
+bool readEQMeasurementFile(const QString& path, QByteArray& data, QString* error);
 
 // The measurement as a text file of the same format: two comment lines (the name and the
 // column heads), then one line per point with frequency, SPL and, when it has one, phase,

@@ -1,7 +1,6 @@
 #include "measure/miccalibration.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -119,12 +118,11 @@ MicCalibrationResult parseMicCalibration(const QByteArray& text)
 
 MicCalibrationResult loadMicCalibration(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(0, CalibrationTexts::tr("The file cannot be opened."));
-    if (file.size() > EQMeasurementLimits::kMaxBytes)
-        return failure(0, CalibrationTexts::tr("The file is larger than 16 MB."));
-    MicCalibrationResult r = parseMicCalibration(file.read(EQMeasurementLimits::kMaxBytes + 1));
+    QByteArray data;
+    QString error;
+    if (!readEQMeasurementFile(path, data, &error))
+        return failure(0, error);
+    MicCalibrationResult r = parseMicCalibration(data);
     if (r.ok)
         r.calibration.name = QFileInfo(path).fileName();
     return r;

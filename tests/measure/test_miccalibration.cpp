@@ -1,6 +1,9 @@
 // Microphone calibration files and their correction of a measured response.
 #include "measure/miccalibration.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -94,4 +97,23 @@ TEST(MicCalibration, CorrectionTakesTheMicrophoneOut)
     applyCalibration(averaged, cal.calibration);
     EXPECT_EQ(averaged.db, (std::vector<double>{-3, -7}));
     EXPECT_TRUE(averaged.phaseDeg.empty());
+}
+
+TEST(MicCalibration, FilesAreReadAndNamed)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mic-123.txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Sens Factor =0.5dB\n20 1\n20000 -1\n");
+    f.close();
+    const MicCalibrationResult r = loadMicCalibration(path);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.calibration.name, QStringLiteral("mic-123.txt"));
+    EXPECT_EQ(r.calibration.freq.size(), 2u);
+
+    const MicCalibrationResult missing = loadMicCalibration(dir.filePath(QStringLiteral("none.txt")));
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.errorLine, 0);
+    EXPECT_EQ(missing.error, QStringLiteral("The file cannot be opened."));
 }
