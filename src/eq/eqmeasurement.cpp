@@ -234,19 +234,24 @@ EQMeasurementResult loadEQMeasurement(const QString& path)
     return r;
 }
 
-double EQMeasurement::splAt(double f) const
+double eqInterpolateLogFreq(const std::vector<double>& freq, const std::vector<double>& values, double f)
 {
-    if (freq.empty())
+    if (freq.empty() || values.size() != freq.size())
         return 0.0;
     if (!(f > freq.front()))
-        return spl.front();
+        return values.front();
     if (!(f < freq.back()))
-        return spl.back();
+        return values.back();
     const auto it = std::upper_bound(freq.begin(), freq.end(), f);
     const size_t i = size_t(it - freq.begin());
     const double f0 = freq[i - 1], f1 = freq[i];
     const double t = std::log(f / f0) / std::log(f1 / f0);
-    return spl[i - 1] + t * (spl[i] - spl[i - 1]);
+    return values[i - 1] + t * (values[i] - values[i - 1]);
+}
+
+double EQMeasurement::splAt(double f) const
+{
+    return eqInterpolateLogFreq(freq, spl, f);
 }
 
 double EQMeasurement::meanLevel(double f1, double f2) const

@@ -26,6 +26,10 @@ struct EQMeasurement {
     double meanLevel(double f1, double f2) const;
 };
 
+// values[i] belongs to freq[i] (rising): the value at f, interpolated linearly over log
+// frequency; the end values outside the range; 0 when empty or the sizes differ.
+double eqInterpolateLogFreq(const std::vector<double>& freq, const std::vector<double>& values, double f);
+
 struct EQMeasurementLimits {
     static constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
     static constexpr int kMaxPoints = 200000;

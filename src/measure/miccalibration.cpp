@@ -24,29 +24,16 @@ bool isHeaderStart(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '"' || c == '#' || c == '*';
 }
 
-double interpolate(const std::vector<double>& freq, const std::vector<double>& values, double f)
-{
-    if (freq.empty() || values.size() != freq.size())
-        return 0.0;
-    if (!(f > freq.front()))
-        return values.front();
-    if (!(f < freq.back()))
-        return values.back();
-    const size_t i = size_t(std::upper_bound(freq.begin(), freq.end(), f) - freq.begin());
-    const double t = std::log(f / freq[i - 1]) / std::log(freq[i] / freq[i - 1]);
-    return values[i - 1] + t * (values[i] - values[i - 1]);
-}
-
 } // namespace
 
 double MicCalibration::dbAt(double f) const
 {
-    return interpolate(freq, db, f);
+    return eqInterpolateLogFreq(freq, db, f);
 }
 
 double MicCalibration::phaseAt(double f) const
 {
-    return interpolate(freq, phaseDeg, f);
+    return eqInterpolateLogFreq(freq, phaseDeg, f);
 }
 
 MicCalibrationResult parseMicCalibration(const QByteArray& text)
