@@ -9,7 +9,7 @@ namespace {
 
 struct SweepTexts { Q_DECLARE_TR_FUNCTIONS(SweepMeasurement) };
 
-constexpr double kPi = 3.14159265358979323846;
+using Measure::kPi;
 
 } // namespace
 

@@ -4,6 +4,10 @@
 
 #include <vector>
 
+namespace Measure {
+inline constexpr double kPi = 3.14159265358979323846;
+} // namespace Measure
+
 // The test signal of a measurement: a logarithmic (exponential) sine sweep from startHz to
 // endHz, played at a peak level the user sets, with a short fade in and out so the speaker
 // gets no click. The sweep never exceeds its level: every sample is within

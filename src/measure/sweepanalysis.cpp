@@ -13,7 +13,7 @@ namespace {
 
 struct AnalysisTexts { Q_DECLARE_TR_FUNCTIONS(SweepMeasurement) };
 
-constexpr double kPi = 3.14159265358979323846;
+using Measure::kPi;
 constexpr double kMaxExtraSeconds = 10.0;
 // Inside the sweep's band the division is regularised 60 dB below the strongest bin; over an
 // octave outside it the regularisation rises to that bin's power.
