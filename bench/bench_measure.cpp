@@ -1,7 +1,9 @@
-// Measurement costs: reading a 200 000-point file, and a 31-band PEQ fit to a 1/48-octave
-// measurement over 20 Hz - 20 kHz on a 500-point grid.
+// Measurement costs: reading a 200 000-point file, a 31-band PEQ fit to a 1/48-octave
+// measurement over 20 Hz - 20 kHz on a 500-point grid, and turning a recorded sweep into its
+// response.
 #include "eq/eqautoeq.h"
 #include "eq/eqmeasurement.h"
+#include "measure/sweepanalysis.h"
 
 #include <benchmark/benchmark.h>
 
@@ -82,6 +84,38 @@ void BM_Fit31BandPEQ(benchmark::State& state)
     state.counters["rmsAfter"] = rms;
 }
 BENCHMARK(BM_Fit31BandPEQ)->ArgsProduct({{1, 2, 3}})->ArgNames({"seed"})->Unit(benchmark::kMillisecond);
+
+// The recording of a sweep (1, 2 or 4 s at 48 kHz, with the second of tail the tool records)
+// through a room-like path: a 3 ms delay, a decaying echo and noise. Timed: deconvolution,
+// window, response on the 1/48-octave grid and the noise figure. Goal for 2 s: <= 100 ms.
+void BM_ProcessSweep(benchmark::State& state)
+{
+    SweepSettings s;
+    s.lengthSeconds = double(state.range(0));
+    const std::vector<float> played = generateSweep(s);
+    std::vector<float> recorded(size_t(s.captureSamples()), 0.0f);
+    std::mt19937 rng(7);
+    std::normal_distribution<float> noise(0.0f, 1e-4f);
+    for (size_t i = 0; i < recorded.size(); ++i) {
+        const size_t d = 144, echo = 144 + 700;
+        float v = noise(rng);
+        if (i >= d && i - d < played.size())
+            v += 0.5f * played[i - d];
+        if (i >= echo && i - echo < played.size())
+            v += 0.2f * played[i - echo];
+        recorded[i] = v;
+    }
+    double snr = 0;
+    for (auto _ : state) {
+        SweepAnalysis a = analyseSweep(s, played, recorded);
+        if (!a.ok || a.peakIndex != 144)
+            state.SkipWithError("analysis failed");
+        snr = a.snrDb;
+        benchmark::DoNotOptimize(a);
+    }
+    state.counters["snrDb"] = snr;
+}
+BENCHMARK(BM_ProcessSweep)->ArgName("seconds")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -12,7 +12,7 @@ set -euo pipefail
 RUN=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev
-  libhidapi-dev libudev-dev libeigen3-dev
+  libhidapi-dev libudev-dev libeigen3-dev libfftw3-dev
   librsvg2-bin fonts-noto-cjk
 )
 TEST=(

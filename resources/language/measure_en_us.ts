@@ -14,6 +14,7 @@
     <message><source>the file has more than 200000 points.</source><translation>the file has more than 200000 points.</translation></message>
     <message><source>The file holds fewer than two measurement points.</source><translation>The file holds fewer than two measurement points.</translation></message>
     <message><source>The file cannot be opened.</source><translation>The file cannot be opened.</translation></message>
+    <message><source>The file cannot be written.</source><translation>The file cannot be written.</translation></message>
 </context>
 <context>
     <name>EQAutoEQ</name>

@@ -14,6 +14,7 @@
     <message><source>the file has more than 200000 points.</source><translation>文件超过 200000 个点。</translation></message>
     <message><source>The file holds fewer than two measurement points.</source><translation>文件中的测量点少于两个。</translation></message>
     <message><source>The file cannot be opened.</source><translation>无法打开文件。</translation></message>
+    <message><source>The file cannot be written.</source><translation>无法写入文件。</translation></message>
 </context>
 <context>
     <name>EQAutoEQ</name>

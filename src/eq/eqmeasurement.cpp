@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <charconv>
@@ -203,34 +204,54 @@ EQMeasurementResult parseEQMeasurement(const QByteArray& text)
     return result;
 }
 
-EQMeasurementResult loadEQMeasurement(const QString& path)
+bool readEQMeasurementFile(const QString& path, QByteArray& data, QString* error)
 {
     QFile file(path);
+    QString text;
     if (!file.open(QIODevice::ReadOnly))
-        return failure(0, MeasurementTexts::tr("The file cannot be opened."));
-    if (file.size() > EQMeasurementLimits::kMaxBytes)
-        return failure(0, MeasurementTexts::tr("The file is larger than 16 MB."));
+        text = MeasurementTexts::tr("The file cannot be opened.");
+    else if (file.size() > EQMeasurementLimits::kMaxBytes)
+        text = MeasurementTexts::tr("The file is larger than 16 MB.");
+    if (!text.isEmpty()) {
+        if (error)
+            *error = text;
+        return false;
+    }
     // Read one byte more than allowed: a file that grew after the check is still refused.
-    const QByteArray data = file.read(EQMeasurementLimits::kMaxBytes + 1);
+    data = file.read(EQMeasurementLimits::kMaxBytes + 1);
+    return true;
+}
+
+EQMeasurementResult loadEQMeasurement(const QString& path)
+{
+    QByteArray data;
+    QString error;
+    if (!readEQMeasurementFile(path, data, &error))
+        return failure(0, error);
     EQMeasurementResult r = parseEQMeasurement(data);
     if (r.ok)
         r.measurement.name = QFileInfo(path).fileName();
     return r;
 }
 
-double EQMeasurement::splAt(double f) const
+double eqInterpolateLogFreq(const std::vector<double>& freq, const std::vector<double>& values, double f)
 {
-    if (freq.empty())
+    if (freq.empty() || values.size() != freq.size())
         return 0.0;
     if (!(f > freq.front()))
-        return spl.front();
+        return values.front();
     if (!(f < freq.back()))
-        return spl.back();
+        return values.back();
     const auto it = std::upper_bound(freq.begin(), freq.end(), f);
     const size_t i = size_t(it - freq.begin());
     const double f0 = freq[i - 1], f1 = freq[i];
     const double t = std::log(f / f0) / std::log(f1 / f0);
-    return spl[i - 1] + t * (spl[i] - spl[i - 1]);
+    return values[i - 1] + t * (values[i] - values[i - 1]);
+}
+
+double EQMeasurement::splAt(double f) const
+{
+    return eqInterpolateLogFreq(freq, spl, f);
 }
 
 double EQMeasurement::meanLevel(double f1, double f2) const
@@ -245,4 +266,34 @@ double EQMeasurement::meanLevel(double f1, double f2) const
     for (int i = 0; i < kSamples; ++i)
         sum += splAt(std::exp(l1 + (l2 - l1) * (i + 0.5) / kSamples));
     return sum / kSamples;
+}
+
+QByteArray formatEQMeasurement(const EQMeasurement& m)
+{
+    QString name = m.name;
+    name.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const bool phase = m.phase.size() == m.freq.size();
+    QByteArray text = "* Measurement: " + name.toUtf8() + '\n';
+    text += phase ? "* Freq(Hz)\tSPL(dB)\tPhase(degrees)\n" : "* Freq(Hz)\tSPL(dB)\n";
+    text.reserve(text.size() + qsizetype(m.freq.size()) * 36);
+    for (size_t i = 0; i < m.freq.size() && i < m.spl.size(); ++i) {
+        text += QByteArray::number(m.freq[i], 'f', 6) + '\t' + QByteArray::number(m.spl[i], 'f', 4);
+        if (phase)
+            text += '\t' + QByteArray::number(m.phase[i], 'f', 4);
+        text += '\n';
+    }
+    return text;
+}
+
+bool saveEQMeasurement(const EQMeasurement& measurement, const QString& path, QString* error)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        const QByteArray text = formatEQMeasurement(measurement);
+        if (file.write(text) == text.size() && file.commit())
+            return true;
+    }
+    if (error)
+        *error = MeasurementTexts::tr("The file cannot be written.");
+    return false;
 }

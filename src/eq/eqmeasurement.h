@@ -26,6 +26,10 @@ struct EQMeasurement {
     double meanLevel(double f1, double f2) const;
 };
 
+// values[i] belongs to freq[i] (rising): the value at f, interpolated linearly over log
+// frequency; the end values outside the range; 0 when empty or the sizes differ.
+double eqInterpolateLogFreq(const std::vector<double>& freq, const std::vector<double>& values, double f);
+
 struct EQMeasurementLimits {
     static constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
     static constexpr int kMaxPoints = 200000;
@@ -44,3 +48,15 @@ struct EQMeasurementResult {
 EQMeasurementResult parseEQMeasurement(const QByteArray& text);
 // Reads a file: the size is checked before anything is read.
 EQMeasurementResult loadEQMeasurement(const QString& path);
+// Reads a file of this format (or one built on it) whole: false, with *error set to a text
+// for the notice, when it cannot be opened or is larger than kMaxBytes (checked before
+// anything is read; a file that grows meanwhile still gives more than kMaxBytes).
+bool readEQMeasurementFile(const QString& path, QByteArray& data, QString* error);
+
+// The measurement as a text file of the same format: two comment lines (the name and the
+// column heads), then one line per point with frequency, SPL and, when it has one, phase,
+// separated by tabs, to a precision parseEQMeasurement reads back within 0.0005.
+QByteArray formatEQMeasurement(const EQMeasurement& measurement);
+// Writes formatEQMeasurement to a file, replacing it whole or not at all. False, with
+// *error set to a text for the notice, when it cannot be written.
+bool saveEQMeasurement(const EQMeasurement& measurement, const QString& path, QString* error);
