@@ -1211,6 +1211,7 @@ float DSPDevice::getMicBass() const { return blockF32(16); }
 
 void DSPDevice::setMicOn(bool on)
 {
+    emit micAboutToChange();
     QByteArray rec = m_subMix.mid(4 * kMicOnWord, 20);
     qToLittleEndian<qint32>(on ? 1 : 0, rec.data());
     postCmd(CmdMicSettings, rec.constData(), int(rec.size()));
@@ -1222,6 +1223,7 @@ void DSPDevice::setMicLevel(int word, float dB)
 {
     if (std::isnan(dB))
         return;
+    emit micAboutToChange();
     dB = qBound(kMicLevelMin, dB, kMicLevelMax);
     QByteArray rec = m_subMix.mid(4 * kMicOnWord, 20);
     qToLittleEndian<float>(dB, rec.data() + 4 * (word - kMicOnWord));
@@ -1239,6 +1241,7 @@ void DSPDevice::setMicFilterWord(int f, int index, float value)
 {
     if (unsigned(f) > 6 || !std::isfinite(value))
         return;
+    emit micEQAboutToChange(f);
     const int base = kMicFilterWord + 5 * f;
     QByteArray rec(48, '\0');
     qToLittleEndian<qint32>(f, rec.data() + 4);

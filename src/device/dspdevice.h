@@ -289,6 +289,10 @@ signals:
     void inputVolChanged(int outChn, int inChn, int source);
     void dataError();
     void micLoaded();
+    // Sent by the microphone setters before they change anything (the edit history names
+    // its step there), then the matching changed signal follows.
+    void micAboutToChange();
+    void micEQAboutToChange(int index);
     void micChanged();
     void micEQChanged(int index);
     // A background request failed (the user has been told); isParamLoaded() is false now.

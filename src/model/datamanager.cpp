@@ -103,9 +103,9 @@ void DataManager::relayDevice(DSPDevice* dev)
         if (dev == m_history->device())
             m_history->rebaseSubMix();
     });
-    // The microphone pages change the device's block directly.
-    connect(dev, &DSPDevice::micChanged, this, [this] { noteEdit(tr("Microphone")); });
-    connect(dev, &DSPDevice::micEQChanged, this, [this] { noteEdit(tr("Microphone EQ")); });
+    // The microphone pages change the device's block directly; the step is noted before.
+    connect(dev, &DSPDevice::micAboutToChange, this, [this] { noteEdit(tr("Microphone")); });
+    connect(dev, &DSPDevice::micEQAboutToChange, this, [this] { noteEdit(tr("Microphone EQ")); });
 }
 
 // ---- history ----------------------------------------------------------------------------------
@@ -501,6 +501,8 @@ void DataManager::setChnVolume(int nChnId, qreal volume, bool outputEnable)
 
 void DataManager::setChnDelay(int nChnId, qreal delay, bool notifyDelta)
 {
+    // The delay group's other outputs move along (on the delta notice) in this same step.
+    const EditHistory::Action action(m_history);
     noteEdit(tr("Delay %1").arg(chnName(nChnId)));
     DSPDevice* dev = currentDevice();
     if (!dev || !validChannel(nChnId) || !std::isfinite(delay))
@@ -760,6 +762,8 @@ bool DataManager::isRelayOn(int index) const
 
 void DataManager::setSource(int src)
 {
+    // The sub channel may have to leave the new source's family; that move is this step's.
+    const EditHistory::Action action(m_history);
     noteEdit(tr("Source"));
     DSPDevice* dev = currentDevice();
     if (!dev)

@@ -20,8 +20,12 @@ EditHistory::EditHistory(QObject* parent)
 {
     m_quiet->setSingleShot(true);
     connect(m_quiet, &QTimer::timeout, this, [this] {
-        if (!m_explicit)
-            commit();
+        if (m_explicit)
+            return;
+        const quint64 closed = m_stepsClosed;
+        commit();
+        // Only the quiet moment closed it: a follow-up may still join it.
+        m_reopenable = m_stepsClosed != closed;
     });
 }
 
@@ -41,6 +45,8 @@ void EditHistory::reset()
     m_open = false;
     m_explicit = false;
     m_gesture = false;
+    m_actionNamed = false;
+    m_reopenable = false;
     m_openName.clear();
     m_undo.clear();
     m_redo.clear();
@@ -93,10 +99,43 @@ void EditHistory::endGesture()
         commit();
 }
 
+void EditHistory::beginAction(bool followUp)
+{
+    if (m_actionDepth++ != 0)
+        return;
+    if (followUp && !m_open && m_reopenable && !m_undo.isEmpty())
+        reopenLast();
+    m_actionNamed = followUp && m_open;
+}
+
+void EditHistory::reopenLast()
+{
+    const Step step = m_undo.takeLast();
+    m_baseImage = patched(m_baseImage, step.image, true);
+    m_baseSubMix = patched(m_baseSubMix, step.subMix, true);
+    m_open = true;
+    m_openName = step.name;
+    m_reopenable = false;
+    m_quiet->start(Timing::ms(kQuietMs));
+    emit changed();
+}
+
+void EditHistory::endAction()
+{
+    if (m_actionDepth > 0)
+        --m_actionDepth;
+}
+
 void EditHistory::noteEdit(const QString& name)
 {
     if (m_explicit)
         return;
+    if (m_actionDepth > 0) {
+        if (m_actionNamed && m_open)
+            return;
+        m_actionNamed = true;
+    }
+    m_reopenable = false;
     if (m_gesture) {
         if (!m_open) {
             m_open = true;
@@ -162,6 +201,7 @@ QByteArray EditHistory::patched(QByteArray base, const QList<Run>& list, bool us
 void EditHistory::commit()
 {
     m_quiet->stop();
+    m_reopenable = false;
     const bool wasOpen = m_open;
     const QString name = m_openName;
     m_open = false;
@@ -177,6 +217,7 @@ void EditHistory::commit()
     if (!wasOpen || (step.image.isEmpty() && step.subMix.isEmpty()))
         return;
     m_undo.append(step);
+    ++m_stepsClosed;
     if (m_undo.size() > kMaxSteps)
         m_undo.removeFirst();
     m_redo.clear();

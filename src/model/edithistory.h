@@ -55,6 +55,26 @@ public:
     void beginGesture();
     void endGesture();
     bool inGesture() const { return m_gesture; }
+    // One user action that edits several things (a linked pair, a delay group, a follow-up
+    // the program makes itself): between begin and end, the first noteEdit opens or goes on
+    // with a step as usual and the later ones join it under that name. Actions nest; the step
+    // stays open afterwards, so a key run of the same action is still one step. A follow-up
+    // (a change the program makes a moment after the user's) joins the step still open,
+    // whatever its name, or the last one when only the quiet moment has closed it since.
+    void beginAction(bool followUp = false);
+    void endAction();
+    // The same for a scope.
+    class Action
+    {
+    public:
+        explicit Action(EditHistory* h, bool followUp = false) : m_h(h) { m_h->beginAction(followUp); }
+        ~Action() { m_h->endAction(); }
+        Action(const Action&) = delete;
+        Action& operator=(const Action&) = delete;
+
+    private:
+        EditHistory* m_h;
+    };
     // Implicit boundary before an edit named `name` (ignored inside an explicit step; inside a
     // gesture it only names the step).
     void noteEdit(const QString& name);
@@ -100,6 +120,8 @@ private:
     static QList<Run> runs(const QByteArray& before, const QByteArray& after);
     static QByteArray patched(QByteArray base, const QList<Run>& runs, bool useBefore);
     bool move(Step& step, bool back);
+    // Takes the last step back into the open one (its changes stay on the device).
+    void reopenLast();
     void takeBaseline();
 
     QPointer<DSPDevice> m_dev;
@@ -109,6 +131,11 @@ private:
     bool m_open = false;
     bool m_explicit = false;
     bool m_gesture = false;
+    int m_actionDepth = 0;
+    bool m_actionNamed = false;
+    // The last step was closed by the quiet moment alone and nothing happened since.
+    bool m_reopenable = false;
+    quint64 m_stepsClosed = 0;
     QTimer* m_quiet = nullptr;
     QList<Step> m_undo;
     QList<Step> m_redo;

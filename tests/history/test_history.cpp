@@ -234,6 +234,37 @@ TEST_F(HistoryRulesTest, AGestureIsOneStepHoweverLongItPauses)
     EXPECT_EQ(dev->getChnDelay(0), 0.0);
 }
 
+// A follow-up the program makes a moment after an edit joins that edit's step, even when the
+// quiet moment has closed it meanwhile; once anything else has happened it is a step of its own.
+TEST_F(HistoryRulesTest, AFollowUpJoinsTheStepItFollowsUnlessSomethingCameBetween)
+{
+    struct Case { const char* between; bool otherEdit; int steps; };
+    const Case cases[] = {{"the quiet moment", false, 1}, {"a click on another control", true, 3}};
+    for (const Case& c : cases) {
+        const int source = dm->getSource();
+        const int sub = dm->getSubChn();
+        const int base = history->undoCount();
+        dm->setSource(source == 3 ? 1 : 3);
+        ASSERT_TRUE(TestEnv::waitFor([&] { return history->undoCount() == base + 1; })) << c.between;
+        if (c.otherEdit) {
+            history->beginGesture();
+            dm->setChnPhase(4, dev->getChnPhase(4) == 0 ? 180.0 : 0.0);
+            history->endGesture();
+        }
+        {
+            const EditHistory::Action followUp(history, true);
+            dm->setSubChn(sub == 0 ? 2 : 0);
+        }
+        history->commit();
+        ASSERT_EQ(history->undoCount(), base + c.steps) << c.between;
+        EXPECT_EQ(history->undoName(), c.otherEdit ? "Sub Mix" : "Source");
+        ASSERT_TRUE(dm->undo());
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(dm->getSubChn(), sub) << c.between;
+        EXPECT_EQ(dm->getSource() == source, !c.otherEdit) << c.between;
+    }
+}
+
 TEST_F(HistoryRulesTest, ALoadStartsAFreshHistory)
 {
     dm->setChnVolume(1, -4.0, true);

@@ -2,6 +2,8 @@
 // all against what the stand-in amplifier keeps.
 #include "inputsfixture.h"
 
+#include "model/edithistory.h"
+
 #include "ui/outputs/frequencyconfigbox.h"
 
 #include <QButtonGroup>
@@ -35,6 +37,34 @@ TEST_F(InputsTest, MicLevelsAreClampedAndShown)
         EXPECT_FLOAT_EQ(blockF32(kLevelWord[c.row]), c.stored) << c.row;
         EXPECT_DOUBLE_EQ(micConf()->spinBox(c.row)->value(), c.spin) << c.row;
         EXPECT_EQ(micConf()->slider(c.row)->value(), c.slider) << c.row;
+    }
+}
+
+// A microphone edit made while another step is still open is a step of its own: one undo
+// takes back the microphone and leaves the step before alone.
+TEST_F(InputsTest, AMicEditIsAnUndoStepOfItsOwn)
+{
+    struct Case { const char* name; int word; std::function<void(DSPDevice*)> edit; };
+    const Case cases[] = {
+        {"Microphone", kLevelWord[MicConfPanel::Volume], [](DSPDevice* d) { d->setMicVolume(-6.5f); }},
+        {"Microphone EQ", filterWord(2, 2), [](DSPDevice* d) { d->setMicEQGain(2, 4.5f); }},
+    };
+    start();
+    EditHistory* history = dm->history();
+    for (const Case& c : cases) {
+        const float micBefore = blockF32(c.word);
+        const int steps = history->undoCount();
+        dm->setChnVolume(2, -6.0 - steps, true);  // still open when the microphone changes
+        c.edit(dev());
+        history->commit();
+        ASSERT_TRUE(settleAll());
+        ASSERT_NE(blockF32(c.word), micBefore) << c.name;
+        EXPECT_EQ(history->undoCount(), steps + 2) << c.name;
+        EXPECT_EQ(history->undoName(), c.name);
+        ASSERT_TRUE(dm->undo());
+        ASSERT_TRUE(settleAll());
+        EXPECT_EQ(blockF32(c.word), micBefore) << c.name;
+        EXPECT_EQ(dev()->getChnVolume(2), -6.0 - steps) << c.name;
     }
 }
 

@@ -1,6 +1,8 @@
 // Source buttons, the sub channel kept in the other family, and the sub-mix panel.
 #include "inputsfixture.h"
 
+#include "model/edithistory.h"
+
 namespace {
 
 QStringList items(QComboBox* combo)
@@ -77,6 +79,25 @@ TEST_F(InputsTest, SubChannelMovesToTheOtherFamily)
         backend.removeAmp(amp.get());
         amp.reset();
     }
+}
+
+// The sub channel's move belongs to the source click: one undo takes both back, so main and
+// sub never end up in the same family.
+TEST_F(InputsTest, ASourceClickAndTheSubChannelMoveAreOneUndoStep)
+{
+    start(StandinConfig(), [&] { setAmpSource(1); setBlockI32(2, 2); });
+    EditHistory* history = dm->history();
+    ASSERT_FALSE(history->canUndo());
+    clickSource(3);
+    ASSERT_TRUE(TestEnv::waitFor([&] { return dm->getSubChn() == 1; }, 500));
+    history->commit();
+    EXPECT_EQ(history->undoCount(), 1);
+    EXPECT_EQ(history->undoName(), "Source");
+    ASSERT_TRUE(dm->undo());
+    ASSERT_TRUE(settleAll());
+    EXPECT_EQ(amp->u32At(L().deviceField(L().dbSource)), 1u);
+    EXPECT_EQ(blockI32(2), 2);
+    EXPECT_EQ(dm->getSubChn(), 2);
 }
 
 // The sub channel last used in a family is the one it comes back to.

@@ -1,8 +1,10 @@
 #include "outputfixture.h"
 
+#include "model/edithistory.h"
 #include "ui/outputs/delaygrouppage.h"
 #include "ui/outputs/gainconfigpanel.h"
 #include "widgets/doublespinbox.h"
+#include "widgets/slider.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -84,6 +86,41 @@ TEST_F(DelayGroupTest, GroupMovesByTheDeltaWithClampAndNoCascade)
     EXPECT_FLOAT_EQ(ampDelay(6), 1.0f);
     ASSERT_TRUE(reload());
     EXPECT_EQ(home()->delayPhasePanel()->box(1)->delayEdit(0)->value(), 0.0);
+}
+
+// Notches on one channel of a group move the others in the same undo step: one undo puts
+// the whole group back in its alignment.
+TEST_F(DelayGroupTest, NotchesOnAGroupAreOneUndoStep)
+{
+    for (int k : {0, 2, 4})
+        config()->setDelayGroup(k, 1);
+    start(StandinConfig::for16x16(), [&] {
+        setAmpChn(0, L().delay, 2.0f);
+        setAmpChn(2, L().delay, 3.0f);
+        setAmpChn(4, L().delay, 4.0f);
+    });
+    QTest::mouseClick(titleBar()->pageGroup()->button(5), Qt::LeftButton);
+    ASSERT_EQ(checkedCells(), "1:0 1:2 1:4");
+    EditHistory* history = dm->history();
+    const int steps = history->undoCount();
+    Slider* slider = home()->delayPhasePanel()->box(1)->slider(0);  // channel 3
+    slider->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(slider, Qt::Key_Down);
+    history->commit();
+    ASSERT_TRUE(settle());
+    const float shift = ampDelay(2) - 3.0f;
+    ASSERT_LT(shift, 0.0f);
+    EXPECT_FLOAT_EQ(ampDelay(0), 2.0f + shift);
+    EXPECT_FLOAT_EQ(ampDelay(4), 4.0f + shift);
+    EXPECT_EQ(history->undoCount(), steps + 1);
+    EXPECT_EQ(history->undoName(), "Delay CH03");
+
+    ASSERT_TRUE(dm->undo());
+    ASSERT_TRUE(settle());
+    EXPECT_FLOAT_EQ(ampDelay(0), 2.0f);
+    EXPECT_FLOAT_EQ(ampDelay(2), 3.0f);
+    EXPECT_FLOAT_EQ(ampDelay(4), 4.0f);
 }
 
 TEST_F(DelayGroupTest, ButtonsKeepOneGroupPerChannelInTheSettings)

@@ -2,6 +2,7 @@
 
 #include "ui/outputs/delayunit.h"
 #include "ui/outputs/gainconfigpanel.h"
+#include "model/edithistory.h"
 #include "ui/outputs/volumebox.h"
 #include "protocol/cmdcode.h"
 #include "widgets/doublespinbox.h"
@@ -62,6 +63,41 @@ TEST_F(GainBoxTest, LinkedGainsMoveTogetherAndClampAlone)
     ASSERT_TRUE(reload());
     EXPECT_EQ(box->gainEdit(0)->value(), 0);
     EXPECT_EQ(box->gainEdit(1)->value(), -5);
+}
+
+// A key run on one side of a linked pair is one undo step, named by the side the keys went
+// to, and one undo takes both outputs back.
+TEST_F(GainBoxTest, AKeyRunOnALinkedPairIsOneUndoStep)
+{
+    struct Case { bool delays; int side; Qt::Key key; const char* name; };
+    const Case cases[] = {
+        {false, 0, Qt::Key_Down, "Gain CH01"},
+        {true, 1, Qt::Key_Up, "Delay CH02"},
+    };
+    start();
+    EditHistory* history = dm->history();
+    for (const Case& c : cases) {
+        GainConfigBox* box = c.delays ? delayBox(0) : gainBox(0);
+        const auto ampValue = [&](int chn) { return c.delays ? ampDelay(chn) : ampVolume(chn); };
+        QTest::mouseClick(box->linkSwitcher()->button(), Qt::LeftButton);
+        ASSERT_TRUE(box->isLinked());
+        ASSERT_TRUE(settle());
+        const float before[] = {ampValue(0), ampValue(1)};
+        const int steps = history->undoCount();
+        box->slider(c.side)->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(box->slider(c.side), c.key);
+        history->commit();
+        ASSERT_TRUE(settle());
+        EXPECT_NE(ampValue(0), before[0]) << c.name;
+        EXPECT_NE(ampValue(1), before[1]) << c.name;
+        EXPECT_EQ(history->undoCount(), steps + 1) << c.name;
+        EXPECT_EQ(history->undoName(), c.name);
+        ASSERT_TRUE(dm->undo());
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(ampValue(0), before[0]) << c.name;
+        EXPECT_EQ(ampValue(1), before[1]) << c.name;
+    }
 }
 
 TEST_F(GainBoxTest, UnlinkedSliderMovesOneChannelOnly)

@@ -3,6 +3,7 @@
 #include "core/timing.h"
 #include "device/devmanager.h"
 #include "model/datamanager.h"
+#include "model/edithistory.h"
 #include "widgets/appmetrics.h"
 
 #include <QButtonGroup>
@@ -125,6 +126,8 @@ void DevSourceSelector::onTimeOut()
     DataManager* dm = DataManager::instance();
     if (!dm)
         return;
+    // Part of the source click: one undo takes both back.
+    const EditHistory::Action followUp(dm->history(), true);
     const int sub = dm->getSubChn();
     if (dm->getSource() > 1) {
         if (sub >= 2)

@@ -4,6 +4,7 @@
 
 #include "device/devmanager.h"
 #include "model/datamanager.h"
+#include "model/edithistory.h"
 #include "model/outputchannel.h"
 #include "ui/outputs/delayunit.h"
 #include "widgets/appmetrics.h"
@@ -250,52 +251,49 @@ void GainConfigBox::applyLinkedChange(bool fromFirst, double v)
     const double delta = v - last;
     const double otherTarget = isLinked() ? other + delta : other;
     if (fromFirst)
-        apply(v, otherTarget);
+        apply(v, otherTarget, true);
     else
-        apply(otherTarget, v);
+        apply(otherTarget, v, false);
 }
 
-void GainConfigBox::apply(double a, double b)
+void GainConfigBox::apply(double a, double b, bool fromFirst)
 {
     DataManager* dm = DataManager::instance();
     if (!dm)
         return;
-    if (m_type == GainPanelType::DelayPhase) {
+    const bool delays = m_type == GainPanelType::DelayPhase;
+    if (delays) {
         {
             const QSignalBlocker b3(m_pSlider1), b4(m_pSlider2);
             m_pSlider1->setValue(a);
             m_pSlider2->setValue(b);
         }
         showDelays(a, b);
-        const double lo = std::trunc(kDelayMin);
-        const double hi = std::trunc(kDelayMax);
-        if (a != m_lastFirst) {
-            m_lastFirst = qBound(lo, a, hi);
-            dm->setChnDelay(m_first->index(), m_lastFirst, true);
-        }
-        if (b != m_lastSecond) {
-            m_lastSecond = qBound(lo, b, hi);
-            dm->setChnDelay(m_second->index(), m_lastSecond, true);
-        }
-        return;
-    }
-    {
+    } else {
         const QSignalBlocker b1(m_pGainEdit1), b2(m_pGainEdit2), b3(m_pSlider1), b4(m_pSlider2);
         m_pGainEdit1->setValue(a);
         m_pGainEdit2->setValue(b);
         m_pSlider1->setValue(a);
         m_pSlider2->setValue(b);
     }
-    const double lo = std::trunc(m_pGainEdit1->minimum());
-    const double hi = std::trunc(m_pGainEdit1->maximum());
-    if (a != m_lastFirst) {
-        m_lastFirst = qBound(lo, a, hi);
-        dm->setChnVolume(m_first->index(), m_lastFirst, m_pSwitch1->isChecked());
-    }
-    if (b != m_lastSecond) {
-        m_lastSecond = qBound(lo, b, hi);
-        dm->setChnVolume(m_second->index(), m_lastSecond, m_pSwitch2->isChecked());
-    }
+    const double lo = std::trunc(delays ? kDelayMin : m_pGainEdit1->minimum());
+    const double hi = std::trunc(delays ? kDelayMax : m_pGainEdit1->maximum());
+    // The side the user moved goes first, so the one undo step of the pair bears its name.
+    const auto send = [&](bool first) {
+        const double v = first ? a : b;
+        double& last = first ? m_lastFirst : m_lastSecond;
+        if (v == last)
+            return;
+        last = qBound(lo, v, hi);
+        OutputChannel* chn = first ? m_first : m_second;
+        if (delays)
+            dm->setChnDelay(chn->index(), last, true);
+        else
+            dm->setChnVolume(chn->index(), last, (first ? m_pSwitch1 : m_pSwitch2)->isChecked());
+    };
+    const EditHistory::Action action(dm->history());
+    send(fromFirst);
+    send(!fromFirst);
 }
 
 void GainConfigBox::doSwitchClicked(bool isFirst)
@@ -309,6 +307,7 @@ void GainConfigBox::doSwitchClicked(bool isFirst)
     OutputChannel* otherChn = isFirst ? m_second : m_first;
     // The last value of a switch box is a gain only in the gain/mute type; the delay
     // type has no switches on screen.
+    const EditHistory::Action action(dm->history());
     dm->setChnVolume(ownChn->index(), isFirst ? m_lastFirst : m_lastSecond, own->isChecked());
     if (isLinked()) {
         const QSignalBlocker block(other);
@@ -327,6 +326,7 @@ void GainConfigBox::doPhaseClicked(bool isFirst)
     QPushButton* other = isFirst ? m_pPhase2 : m_pPhase1;
     OutputChannel* ownChn = isFirst ? m_first : m_second;
     OutputChannel* otherChn = isFirst ? m_second : m_first;
+    const EditHistory::Action action(dm->history());
     dm->setChnPhase(ownChn->index(), own->isChecked() ? 180 : 0);
     if (isLinked()) {
         {

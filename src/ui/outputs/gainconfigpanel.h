@@ -71,7 +71,7 @@ private:
     void doDelayEdited(bool first, double val);
     void doSliderValueChanged(bool first, qreal val);
     void applyLinkedChange(bool fromFirst, double v);
-    void apply(double a, double b);
+    void apply(double a, double b, bool fromFirst);
     void showDelays(double a, double b);
     void refreshPhaseTexts();
     // Marks the controls of an output whose values the amplifier has not confirmed.
