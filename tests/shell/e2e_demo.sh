@@ -22,6 +22,10 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir -m 700 "$scratch/run"
 export HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/run" XDG_STATE_HOME="$scratch/state"
 unset QT_QPA_PLATFORM
+# In the sanitizer build the leak check stays with the in-process tests: at the exit of the
+# real program on an X server, LeakSanitizer's own tracer has crashed now and then ("Tracer
+# caught signal 11", before any leak was looked at), which says nothing about the program.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
 
 timeout 120 "$tavo" "${demo[@]}" --screenshot "$shot" 2> "$out/stderr-$name.txt"
 rc=$?
