@@ -19,20 +19,25 @@ using V = ParamShow;
 namespace PR = ParamRanges;
 constexpr int ImageLayout::*None = nullptr;
 
+// Which payload words name the instance: the output, the slot, the source and the input as
+// the commands carry them.
+constexpr std::array<int, 3> kNoKey{-1, -1, -1};
+constexpr CmdCode kNoCmd = CmdCode(0);
+
 const QList<ParamRecordInfo> kRecords = {
-    {R::Volume, CmdMainVolume, CmdSourceVolume, ParamOrder::Any, "volume"},
-    {R::Source, CmdSource, CmdSource, ParamOrder::Any, "source"},
-    {R::Priority, CmdSourcePriority, CmdSourcePriority, ParamOrder::Any, "source priority"},
-    {R::RemoteTime, CmdRemoteTime, CmdRemoteTime, ParamOrder::Any, "remote time"},
-    {R::Relays, CmdRelay, CmdRelay, ParamOrder::Any, "relays"},
-    {R::OutputHead, CmdOutputChannel, CmdOutputChannel, ParamOrder::Any, "output"},
-    {R::Speaker, CmdSpeakerType, CmdSpeakerType, ParamOrder::Any, "speaker role"},
-    {R::MixRouting, CmdInputEnable, CmdInputEnable, ParamOrder::WhileSourceCurrent, "mix routing"},
-    {R::MixLevel, CmdInputVolume, CmdInputVolume, ParamOrder::WhileSourceCurrent, "mix level"},
-    {R::Band, CmdEQBand, CmdEQBand, ParamOrder::WhileBypassLifted, "band"},
-    {R::SubMix, CmdSubMix, CmdSubMix, ParamOrder::AfterSource, "sub mix"},
-    {R::Mic, CmdMicSettings, CmdMicSettings, ParamOrder::Any, "microphone"},
-    {R::MicFilter, CmdMicEQBand, CmdMicEQBand, ParamOrder::Any, "microphone filter"},
+    {R::Volume, CmdMainVolume, {CmdSourceVolume, kNoCmd}, ParamOrder::Any, "volume", kNoKey},
+    {R::Source, CmdSource, {kNoCmd, kNoCmd}, ParamOrder::Any, "source", kNoKey},
+    {R::Priority, CmdSourcePriority, {kNoCmd, kNoCmd}, ParamOrder::Any, "source priority", kNoKey},
+    {R::RemoteTime, CmdRemoteTime, {kNoCmd, kNoCmd}, ParamOrder::Any, "remote time", kNoKey},
+    {R::Relays, CmdRelay, {kNoCmd, kNoCmd}, ParamOrder::Any, "relays", kNoKey},
+    {R::OutputHead, CmdOutputChannel, {kNoCmd, kNoCmd}, ParamOrder::Any, "output", {0, -1, -1}},
+    {R::Speaker, CmdSpeakerType, {kNoCmd, kNoCmd}, ParamOrder::Any, "speaker role", {0, -1, -1}},
+    {R::MixRouting, CmdInputEnable, {kNoCmd, kNoCmd}, ParamOrder::WhileSourceCurrent, "mix routing", {0, 5, -1}},
+    {R::MixLevel, CmdInputVolume, {kNoCmd, kNoCmd}, ParamOrder::WhileSourceCurrent, "mix level", {0, 2, 5}},
+    {R::Band, CmdEQBand, {CmdHighPass, CmdLowPass}, ParamOrder::WhileBypassLifted, "band", {0, 1, -1}},
+    {R::SubMix, CmdSubMix, {kNoCmd, kNoCmd}, ParamOrder::AfterSource, "sub mix", kNoKey},
+    {R::Mic, CmdMicSettings, {kNoCmd, kNoCmd}, ParamOrder::Any, "microphone", kNoKey},
+    {R::MicFilter, CmdMicEQBand, {CmdMicHighPass, CmdMicLowPass}, ParamOrder::Any, "microphone filter", {1, -1, -1}},
 };
 
 // Labels are composed by ParamValue::label: the output, band, source or filter in front.

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <functional>
 
 // The amplifier's live parameters as one table. Every value a live command can change is a
@@ -88,9 +89,14 @@ struct ParamRecordInfo
 {
     ParamRecord record;
     CmdCode cmd;          // the command (for bands and microphone filters: of the EQ slots)
-    CmdCode sharedCmd;    // a second command that writes the same record, or the same cmd
+    // The other commands that write the same record whole (the source volume beside the
+    // main volume, the crossover slots beside the band slots); code 0 for none.
+    std::array<CmdCode, 2> sharedCmds;
     ParamOrder order;
     const char* name;     // for traces and the command line
+    // The payload words (their low 16 bits) that name which instance of the record a write
+    // carries, e.g. the output and the slot of a band; -1 for none.
+    std::array<int, 3> keyWords;
 };
 
 // How a field is stored: a single-precision float or a 32-bit integer (little-endian).

@@ -2,6 +2,7 @@
 // image code keeps that value, no two fields share a byte, and every range survives the trip
 // through the image's word.
 #include "device/paramimage.h"
+#include "protocol/cmdrecord.h"
 #include "protocol/paramtable.h"
 
 #include <gtest/gtest.h>
@@ -153,4 +154,55 @@ TEST(ParameterTable, ShowsCodesByName)
         ASSERT_NE(f, nullptr) << c.key;
         EXPECT_EQ(ParamTable::show(*f, c.value, c.names), QString::fromUtf8(c.shown)) << c.key << " " << c.value;
     }
+}
+
+// Two live writes of one record (whichever of its commands they use) share a key, so the
+// queue lets the later one replace the earlier; any other pair must not, or a write would be
+// dropped in favour of another record's.
+TEST(RecordOf, WritesOfOneRecordShareAKeyAndNoOthersDo)
+{
+    auto words = [](std::initializer_list<quint32> w) {
+        QByteArray b(48, '\0');
+        int i = 0;
+        for (quint32 v : w)
+            qToLittleEndian<quint32>(v, b.data() + 4 * i++);
+        return b;
+    };
+    struct Case
+    {
+        const char* name;
+        CmdCode a;
+        QByteArray pa;
+        CmdCode b;
+        QByteArray pb;
+        bool same;
+    };
+    const Case cases[] = {
+        {"main and source volume", CmdMainVolume, words({}), CmdSourceVolume, words({1}), true},
+        {"band and high-pass of one slot", CmdEQBand, words({2, 31}), CmdHighPass, words({2, 31, 7}), true},
+        {"high-pass and low-pass slots", CmdHighPass, words({2, 31}), CmdLowPass, words({2, 32}), false},
+        {"one band of two outputs", CmdEQBand, words({1, 4}), CmdEQBand, words({2, 4}), false},
+        {"output record, other values", CmdOutputChannel, words({3, 1}), CmdOutputChannel, words({3, 9}), true},
+        {"mix level of two sources", CmdInputVolume, words({0, 0, 1, 0, 0, 2}), CmdInputVolume,
+         words({0, 0, 1, 0, 0, 3}), false},
+        {"mix level of two inputs", CmdInputVolume, words({0, 0, 1}), CmdInputVolume, words({0, 0, 2}), false},
+        {"mix routing and mix level", CmdInputEnable, words({0}), CmdInputVolume, words({0}), false},
+        {"microphone filters 1 and 6", CmdMicEQBand, words({0, 0}), CmdMicHighPass, words({0, 5}), false},
+        {"microphone filter as band or high-pass", CmdMicEQBand, words({0, 5}), CmdMicHighPass, words({0, 5}), true},
+        {"the two sub-mix/microphone records", CmdSubMix, words({}), CmdMicSettings, words({}), false},
+        {"output record and speaker role", CmdOutputChannel, words({0}), CmdSpeakerType, words({0}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const quint64 a = recordOf(c.a, c.pa);
+        const quint64 b = recordOf(c.b, c.pb);
+        EXPECT_NE(a, 0u);
+        EXPECT_NE(b, 0u);
+        EXPECT_EQ(a == b, c.same);
+    }
+    // No record: reads, scene operations, and a payload too short to name the instance.
+    EXPECT_EQ(recordOf(CmdReadParams, words({})), 0u);
+    EXPECT_EQ(recordOf(CmdSaveScene, words({1})), 0u);
+    EXPECT_EQ(recordOf(CmdEQBand, QByteArray(4, '\0')), 0u);
+    EXPECT_NE(recordOf(CmdRelay, QByteArray()), 0u) << "a record with one instance needs no key";
 }
