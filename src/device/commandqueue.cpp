@@ -52,7 +52,20 @@ void CommandQueue::drain()
             complete(c, false);
             continue;
         }
+        if (c->fence) {
+            const std::function<void()> fence = c->fence;
+            complete(c, true);
+            fence();
+            continue;
+        }
         DataTransfer* t = dev->m_transfer;
+        // The amplifier's values are being read (a load, a read for a compare): what was
+        // queued after it goes out once the read is through, so the read sees the amplifier
+        // as the user's earlier actions left it.
+        if (t->pending(CmdReadParams) || t->pending(CmdReadDeviceBlock)) {
+            QTimer::singleShot(Timing::ms(kQueueWatchMs), dev, [] { drain(); });
+            return;
+        }
         if (t->pending(c->cmd)) {
             // Another request of the same code is still out (not one of ours): try
             // again shortly rather than piggy-backing on it.
@@ -75,6 +88,19 @@ void CommandQueue::drain()
         if (s_inFlight == c)
             dev->m_queueWatch->start(Timing::ms(kQueueWatchMs));
     }
+}
+
+void CommandQueue::whenIdle(DSPDevice* dev, std::function<void()> fn)
+{
+    if (!busy(dev)) {
+        fn();
+        return;
+    }
+    auto c = QueuedCmdPtr::create();
+    c->id = ++s_counter;
+    c->dev = dev;
+    c->fence = std::move(fn);
+    s_queue.append(c);
 }
 
 bool CommandQueue::acknowledge(DSPDevice* dev, CmdCode cmd)
@@ -150,8 +176,10 @@ bool CommandQueue::requeue(const QueuedCmdPtr& c)
     again->dev = c->dev;
     again->requeues = c->requeues + 1;
     again->batches = std::exchange(c->batches, {});
-    s_queue.append(again);
-    qCDebug(lcDevice, "queued command %#x not acknowledged: queued again (%d)", unsigned(c->cmd), again->requeues);
+    // At the head, where the unanswered one was: a scene operation or a load the user asked
+    // for after this edit must not overtake it.
+    s_queue.prepend(again);
+    qCDebug(lcDevice, "queued command %#x not acknowledged: sent again first (%d)", unsigned(c->cmd), again->requeues);
     return true;
 }
 
@@ -174,7 +202,7 @@ void CommandQueue::complete(QueuedCmdPtr c, bool ok)
         ++c->dev->m_subMixWrites;
     if (ok && c->dev && isLiveWrite(c->cmd))
         c->dev->queuedCommandAcknowledged(c->cmd, c->payload);
-    if (!ok && c->dev && !requeue(c)) {
+    if (!ok && c->dev && !c->fence && !requeue(c)) {
         // Out of sends and re-queues on an amplifier that is still open (not cancelled
         // for a load, not closed): its value is unconfirmed.
         const bool unanswered = !s_cancelling && c->dev->m_handle && isLiveWrite(c->cmd);
@@ -197,8 +225,8 @@ void CommandQueue::complete(QueuedCmdPtr c, bool ok)
 
 bool DSPDevice::sendCmdSync(CmdCode cmd, const void* data, int size)
 {
-    if (!m_handle) {
-        qCDebug(lcDevice) << Q_FUNC_INFO << "no device open, cmd" << Qt::hex << unsigned(cmd);
+    if (!m_handle || !editsAccepted(cmd)) {
+        qCDebug(lcDevice) << Q_FUNC_INFO << "no device open or values not loaded, cmd" << Qt::hex << unsigned(cmd);
         collectForBatches(nullptr, cmd, data, size);
         return false;
     }
@@ -215,13 +243,37 @@ bool DSPDevice::sendCmdSync(CmdCode cmd, const void* data, int size)
 
 bool DSPDevice::postCmd(CmdCode cmd, const void* data, int size)
 {
-    if (!m_handle) {
+    if (!m_handle || !editsAccepted(cmd)) {
         collectForBatches(nullptr, cmd, data, size);
         return false;
     }
     QueuedCmdPtr c = CommandQueue::enqueue(this, cmd, data, size);
     collectForBatches(c.data(), cmd, data, size);
     return true;
+}
+
+bool DSPDevice::editsAccepted(CmdCode cmd) const
+{
+    // A live write carries a whole record built from the tool's values: while those are not
+    // the amplifier's (a load or a scene recall replaces them) it would write stale values
+    // over the amplifier's. The surface is held meanwhile.
+    return m_paramLoaded || !isLiveWrite(cmd);
+}
+
+bool DSPDevice::waitForQueuedCommands()
+{
+    bool reached = false;
+    QEventLoop loop;
+    CommandQueue::whenIdle(this, [&] {
+        reached = true;
+        loop.quit();
+    });
+    // A close drops the fence (and emits this).
+    const QMetaObject::Connection closed = connect(this, &DSPDevice::connectStateChanged, &loop, &QEventLoop::quit);
+    while (!reached && m_handle)
+        loop.exec();
+    disconnect(closed);
+    return reached;
 }
 
 void DSPDevice::collectForBatches(QueuedCmd* c, CmdCode cmd, const void* data, int size)

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QSharedPointer>
 
+#include <functional>
+
 class QEventLoop;
 
 namespace QueueSupport {
@@ -58,6 +60,9 @@ struct QueuedCmd
     QEventLoop* loop = nullptr;
     // The batches the command belongs to, with its index in each.
     QList<QPair<QPointer<CommandBatch>, int>> batches;
+    // A fence instead of a command: run when every command queued before it has been
+    // acknowledged or has failed (not when the device goes first).
+    std::function<void()> fence;
 };
 using QueuedCmdPtr = QSharedPointer<QueuedCmd>;
 
@@ -67,6 +72,10 @@ public:
     static QueuedCmdPtr enqueue(DSPDevice* dev, CmdCode cmd, const void* data, int size);
 
     static void drain();
+
+    // Runs fn once every command of dev queued so far has been acknowledged or has failed
+    // (reported): at once when none is queued or in flight. Dropped when dev closes.
+    static void whenIdle(DSPDevice* dev, std::function<void()> fn);
 
     // The engine finished a request of dev with code cmd.
     static bool acknowledge(DSPDevice* dev, CmdCode cmd);

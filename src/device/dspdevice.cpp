@@ -379,7 +379,23 @@ void DSPDevice::rereadSubMixWhenQuiet()
         loadSubChnMix();
 }
 
-void DSPDevice::loadDspConfigs() { loadParams(); }
+void DSPDevice::loadDspConfigs()
+{
+    if (m_upgrading || !m_handle)
+        return;
+    // The edits made before the load reach the amplifier first, so the load shows them;
+    // none is made while it runs.
+    holdEditsUntilLoaded();
+    CommandQueue::whenIdle(this, [this] { loadParams(); });
+}
+
+void DSPDevice::holdEditsUntilLoaded()
+{
+    if (!m_paramLoaded)
+        return;
+    m_paramLoaded = false;
+    emit connectStateChanged();
+}
 
 void DSPDevice::onDevInfoLoaded()
 {
@@ -788,7 +804,7 @@ int DSPDevice::moveSubMixTo(const QByteArray& block)
 bool DSPDevice::readAmplifierImage(QByteArray* image, QByteArray* subMix)
 {
     Q_UNUSED(image);
-    if (!subMix || !m_handle || m_upgrading)
+    if (!subMix || !m_handle || m_upgrading || !waitForQueuedCommands())
         return false;
     QByteArray block(kSubMixSize, '\0');
     if (!m_transfer->readBlock(CmdReadSubMix, kSubMixSize, block.data(), true, kSmallReadTimeoutMs))

@@ -354,6 +354,13 @@ protected:
     void failParamLoad(CmdCode cmd);
     // cancelAll on the engine; a queued command in flight on it fails.
     void cancelAllRequests();
+    // Waits (in a local event loop) until every command of this object queued so far has
+    // been acknowledged or has failed; false when the device closed first.
+    bool waitForQueuedCommands();
+    // The tool's values are about to be replaced by the amplifier's (a load, a scene
+    // recall): they no longer count as the amplifier's, so the surface is held and no live
+    // write goes out until a load has succeeded.
+    void holdEditsUntilLoaded();
     // The progress texts shared by both families.
     void showProgressText(CmdCode cmd, int cur, int total);
     // Single-transfer scene moves (select, wait, chunked read / direct write).
@@ -399,6 +406,8 @@ private:
     void setMicLevel(int word, float dB);
     void setMicFilterWord(int f, int index, float value);
     void failQueuedCommands();
+    // Whether cmd may be queued now: a live write only while the values are the amplifier's.
+    bool editsAccepted(CmdCode cmd) const;
     void setAccessDenied(bool denied);
     // Adds a command just queued to the collecting batches (c null: it could not be queued,
     // and counts as failed in each).

@@ -187,7 +187,8 @@ bool ImageDevice::takeAmplifierValues(const QByteArray& ampImage, const QByteArr
 
 bool ImageDevice::readAmplifierImage(QByteArray* image, QByteArray* subMix)
 {
-    if (!image || !subMix || !m_handle || m_upgrading)
+    // After the edits made before it, so the tool never takes values older than its own.
+    if (!image || !subMix || !m_handle || m_upgrading || !waitForQueuedCommands())
         return false;
     QByteArray buf(m_img.layout().imageSize, '\0');
     if (!transfer()->readBlock(CmdReadParams, int(buf.size()), buf.data(), true, 5000))
@@ -325,6 +326,9 @@ bool ImageDevice::paraOperation(SceneOperation op, int pos)
         return false;
     if (op == SceneOperation::Save)
         m_img.setPresenceBit(pos, true);
+    // The amplifier holds the recalled scene now, the tool the old one until the reload.
+    if (op == SceneOperation::Load)
+        holdEditsUntilLoaded();
     if (op == SceneOperation::Save || op == SceneOperation::Load) {
         m_img.storeDefaultScene(pos);
         m_loadedScene = pos;

@@ -48,13 +48,13 @@ TEST_F(DeviceFixture, QueuedCommandsGoOneAtATimeAndAFailedValueIsSentAgain)
     dev->setChnVolume(1, -5.0, true);
     dev->setSource(2);
     ASSERT_TRUE(settle());
-    // Three sends of the unanswered command, and only then the next one; the unanswered
-    // record is queued once more behind it, and this time it arrives (its answers may
-    // belong to the three earlier sends, so it may go more than once).
+    // Three sends of the unanswered command; its record is sent again before the next
+    // command, in the user's order, and this time it arrives (its answers may belong to the
+    // three earlier sends, so it may go more than once); only then the next one.
     const QList<quint32> codes = requestCodes(mark);
     ASSERT_GE(codes.size(), 5);
-    EXPECT_EQ(codes.mid(0, 4), (QList<quint32>{CmdOutputChannel, CmdOutputChannel, CmdOutputChannel, CmdSource}));
-    EXPECT_EQ(codes.mid(4), QList<quint32>(codes.size() - 4, CmdOutputChannel));
+    EXPECT_EQ(codes.last(), quint32(CmdSource));
+    EXPECT_EQ(codes.mid(0, codes.size() - 1), QList<quint32>(codes.size() - 1, CmdOutputChannel));
     EXPECT_EQ(amp.f32At(1028), -5.0f);
     EXPECT_EQ(amp.u32At(16536), 2u);
 
