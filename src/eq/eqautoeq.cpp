@@ -1,6 +1,7 @@
 #include "eq/eqautoeq.h"
 
 #include "eq/eqbandfilter.h"
+#include "eq/eqpeaking.h"
 
 #include <QCoreApplication>
 
@@ -14,31 +15,11 @@ namespace {
 // The context of this file's texts in the translation files.
 struct AutoEQTexts { Q_DECLARE_TR_FUNCTIONS(EQAutoEQ) };
 
-constexpr double kTwoPi = 6.283185307179586;
-
-struct Biquad {
-    double b0, b1, b2, a1, a2;
-};
-
-// The amplifier's peaking design (RBJ cookbook), a0 normalised to 1.
-inline Biquad peakDesign(double fc, double gainDb, double q, bool& highRate)
-{
-    highRate = fc > 1000.0;
-    const double w0 = kTwoPi * fc / (highRate ? 192000.0 : 48000.0);
-    const double A = std::pow(10.0, gainDb / 40.0);
-    const double alpha = std::sin(w0) / (2.0 * q);
-    const double c = std::cos(w0);
-    const double a0 = 1.0 + alpha / A;
-    return {(1.0 + alpha * A) / a0, -2.0 * c / a0, (1.0 - alpha * A) / a0, -2.0 * c / a0, (1.0 - alpha / A) / a0};
-}
+using Biquad = EQSection<double>;
 
 inline double levelDb(const Biquad& s, double cosw, double sinw)
 {
-    const double numRe = (s.b0 + s.b2) * cosw + s.b1;
-    const double numIm = (s.b0 - s.b2) * sinw;
-    const double denRe = (1.0 + s.a2) * cosw + s.a1;
-    const double denIm = (1.0 - s.a2) * sinw;
-    return kDbPerNeper * std::log((numRe * numRe + numIm * numIm) / (denRe * denRe + denIm * denIm));
+    return kDbPerNeper * std::log(eqPowerRatio(s, cosw, sinw));
 }
 
 inline double logistic(double x)
@@ -52,33 +33,21 @@ inline double logit(double s)
     return std::log(s / (1.0 - s));
 }
 
-// Angles of the grid at both sample rates the EQ bands use.
-struct GridAngles {
-    std::vector<double> cos48, sin48, cos192, sin192;
-
-    explicit GridAngles(const std::vector<double>& f)
-    {
-        const size_t n = f.size();
-        cos48.resize(n), sin48.resize(n), cos192.resize(n), sin192.resize(n);
-        for (size_t i = 0; i < n; ++i) {
-            cos48[i] = std::cos(kTwoPi * f[i] / 48000.0);
-            sin48[i] = std::sin(kTwoPi * f[i] / 48000.0);
-            cos192[i] = std::cos(kTwoPi * f[i] / 192000.0);
-            sin192[i] = std::sin(kTwoPi * f[i] / 192000.0);
-        }
-    }
+// The fit's grid with the response of one peaking band over it.
+struct GridAngles : EQFrequencyGrid<double> {
+    explicit GridAngles(const std::vector<double>& f) { assign(f); }
 
     void response(double fc, double gain, double q, double* out) const
     {
-        const size_t n = cos48.size();
+        const size_t n = size_t(size);
         if (gain == 0.0) {
             std::fill(out, out + n, 0.0);
             return;
         }
         bool high = false;
-        const Biquad s = peakDesign(fc, gain, q, high);
-        const double* c = high ? cos192.data() : cos48.data();
-        const double* sn = high ? sin192.data() : sin48.data();
+        const Biquad s = eqPeakingSection(fc, gain, q, high);
+        const double* c = cosAt(high);
+        const double* sn = sinAt(high);
         for (size_t i = 0; i < n; ++i)
             out[i] = levelDb(s, c[i], sn[i]);
     }
@@ -264,8 +233,8 @@ double eqPeakDb(double fc, double gainDb, double q, double f)
     if (gainDb == 0.0 || !(q > 0.0))
         return 0.0;
     bool high = false;
-    const Biquad s = peakDesign(fc, gainDb, q, high);
-    const double w = kTwoPi * f / (high ? 192000.0 : 48000.0);
+    const Biquad s = eqPeakingSection(fc, gainDb, q, high);
+    const double w = eqAngle(f, high);
     return levelDb(s, std::cos(w), std::sin(w));
 }
 
@@ -634,47 +603,78 @@ QStringList eqLeftOutNotes(const EQAutoResult& result)
     return notes;
 }
 
-EQAutoResult fitEQ(const EQMeasurement& measurement, double offsetDb, const EQTarget& target,
-                   const EQBandSource& current, const EQAutoOptions& options)
+namespace {
+
+// What a fit works with, once its options are checked: the range within the data, the
+// limits and the bands it may use.
+struct FitSetup {
+    BandArray before;           // the bands as they are
+    double dataLow, dataHigh;   // the measured range within the band ranges
+    double fMin, fMax;          // the fitted range within it
+    double boost, cut;          // limits of the summed EQ
+};
+
+// Checks the options against the measurement and the bands; false with result.error set
+// when no fit can run. Sets result.bands (as they are), used, fitLow and fitHigh.
+bool checkFit(const EQMeasurement& measurement, const EQBandSource& current, const EQAutoOptions& options,
+              FitSetup& setup, EQAutoResult& result)
 {
-    EQAutoResult result;
-    const BandArray before = bandsOf(current);
-    result.bands = before;
+    setup.before = bandsOf(current);
+    result.bands = setup.before;
     if (measurement.size() < 2) {
         result.error = AutoEQTexts::tr("There is no measurement for this output.");
-        return result;
+        return false;
     }
     // No filter outside what was measured.
     const EQBandRanges& R = options.ranges;
-    const double dataLow = std::max(measurement.freq.front(), R.freqMin);
-    const double dataHigh = std::min(measurement.freq.back(), R.freqMax);
-    const double fMin = std::clamp(options.fMin, dataLow, std::max(dataLow, dataHigh));
-    const double fMax = std::clamp(options.fMax, dataLow, std::max(dataLow, dataHigh));
-    const double boost = std::clamp(options.maxBoost, 0.0, R.gainMax);
-    const double cut = std::clamp(options.maxCut, R.gainMin, 0.0);
-    if (!(fMax > fMin * 1.1)) {
+    setup.dataLow = std::max(measurement.freq.front(), R.freqMin);
+    setup.dataHigh = std::min(measurement.freq.back(), R.freqMax);
+    setup.fMin = std::clamp(options.fMin, setup.dataLow, std::max(setup.dataLow, setup.dataHigh));
+    setup.fMax = std::clamp(options.fMax, setup.dataLow, std::max(setup.dataLow, setup.dataHigh));
+    setup.boost = std::clamp(options.maxBoost, 0.0, R.gainMax);
+    setup.cut = std::clamp(options.maxCut, R.gainMin, 0.0);
+    if (!(setup.fMax > setup.fMin * 1.1)) {
         result.error = AutoEQTexts::tr("The frequency range is too narrow.");
-        return result;
+        return false;
     }
-    if (!(boost - cut > 0.5)) {
+    if (!(setup.boost - setup.cut > 0.5)) {
         result.error = AutoEQTexts::tr("The boost and cut limits leave no room for a fit.");
-        return result;
+        return false;
     }
     result.used = eqFreeBands(current, options.changeSetBands);
     if (!options.graphic)
         result.used = result.used.mid(0, std::clamp(options.bands, 0, EQSlot::BandCount));
     if (result.used.isEmpty()) {
         result.error = AutoEQTexts::tr("Every band is set: there is no free band to fit.");
-        return result;
+        return false;
     }
-    result.fitLow = fMin;
-    result.fitHigh = fMax;
+    result.fitLow = setup.fMin;
+    result.fitHigh = setup.fMax;
+    return true;
+}
 
+// The least-squares problem over the fit grid: the correction the EQ should make, the level
+// the shape is fitted at, the weight of every point (0: left out) and where bands may go.
+struct FitProblem {
+    std::vector<double> grid;
+    std::vector<double> correction;
+    std::vector<double> weight;
+    double level = 0.0;
+    double bandLow = 0.0, bandHigh = 0.0;
+};
+
+// Builds the problem; false with result.error set when no point is left to fit. Notes what
+// was left out in result.
+bool buildProblem(const EQMeasurement& measurement, double offsetDb, const EQTarget& target,
+                  const EQBandSource& current, const EQAutoOptions& options, const FitSetup& setup,
+                  FitProblem& p, EQAutoResult& result)
+{
     // The measurement, the crossover and the bands the fit keeps are fixed during the fit.
-    BandArray kept = before;
+    BandArray kept = setup.before;
     for (int k : result.used)
         kept[k].gain = 0.0;
-    const std::vector<double> grid = eqLogGrid(fMin, fMax, std::clamp(options.pointsPerOctave, 6, 96));
+    p.grid = eqLogGrid(setup.fMin, setup.fMax, std::clamp(options.pointsPerOctave, 6, 96));
+    const std::vector<double>& grid = p.grid;
     const int n = int(grid.size());
     std::vector<double> raw(n), xover(n), tgt(n), keptDb(n);
     for (int i = 0; i < n; ++i) {
@@ -684,7 +684,8 @@ EQAutoResult fitEQ(const EQMeasurement& measurement, double offsetDb, const EQTa
         keptDb[i] = eqBandsDb(kept, grid[i]);
     }
     const std::vector<double> meas = eqSmoothOctave(grid, raw, options.smoothing);
-    std::vector<double> correction(n);
+    p.correction.resize(n);
+    std::vector<double>& correction = p.correction;
     for (int i = 0; i < n; ++i)
         correction[i] = tgt[i] - meas[i] - xover[i] - keptDb[i];
 
@@ -693,15 +694,19 @@ EQAutoResult fitEQ(const EQMeasurement& measurement, double offsetDb, const EQTa
     std::vector<double> response(n);
     for (int i = 0; i < n; ++i)
         response[i] = -correction[i];
-    const double level = -passbandLevel(response);
+    p.level = -passbandLevel(response);
+    const double level = p.level;
 
     // Left out: points the largest boost cannot bring near the target (roll-offs, deep dips),
     // and narrow nulls far below their surroundings.
-    std::vector<double> weight(n, 1.0), depth(n, 0.0);
+    p.weight.assign(n, 1.0);
+    std::vector<double>& weight = p.weight;
+    std::vector<double> depth(n, 0.0);
     const std::vector<double> wide = eqSmoothOctave(grid, raw, 1.0);
     for (int i = 0; i < n; ++i) {
-        depth[i] = std::max(correction[i] - level - boost, wide[i] - raw[i]);
-        if (correction[i] - level > boost + kReachMargin || (options.nullDepth > 0.0 && raw[i] < wide[i] - options.nullDepth))
+        depth[i] = std::max(correction[i] - level - setup.boost, wide[i] - raw[i]);
+        if (correction[i] - level > setup.boost + kReachMargin
+            || (options.nullDepth > 0.0 && raw[i] < wide[i] - options.nullDepth))
             weight[i] = 0.0;
     }
     // A roll-off ends where a third of an octave in a row is fitted: the ripple on its slope
@@ -726,83 +731,67 @@ EQAutoResult fitEQ(const EQMeasurement& measurement, double offsetDb, const EQTa
         --lastFitted;
     if (firstFitted >= lastFitted) {
         result.error = AutoEQTexts::tr("The largest boost cannot bring this range near the target.");
-        return result;
+        return false;
     }
     // Bands are placed only where the fit has points.
-    const double bandLow = grid[firstFitted];
-    const double bandHigh = std::max(grid[lastFitted], bandLow * 1.01);
+    p.bandLow = grid[firstFitted];
+    p.bandHigh = std::max(grid[lastFitted], p.bandLow * 1.01);
+    return true;
+}
 
-    const GridAngles angles(grid);
-    FitFunctor fn;
-    fn.angles = &angles;
-    fn.correction = &correction;
-    fn.weight = &weight;
-    fn.maxBoost = boost;
-    fn.maxCut = cut;
-    fn.graphic = options.graphic;
-    fn.pointCount = n;
-    fn.map = {std::log(bandLow), std::log(bandHigh), cut, boost, std::log(R.qMin), std::log(R.qMax)};
-
-    Eigen::VectorXd x;
-    if (options.graphic) {
-        fn.bandCount = int(result.used.size());
-        x.resize(fn.inputs());
-        for (int k = 0; k < fn.bandCount; ++k) {
-            const EQBandValues& b = before[result.used[k]];
-            fn.fixedFreq.push_back(std::clamp(double(b.frequency), R.freqMin, R.freqMax));
-            fn.fixedQ.push_back(std::clamp(b.q, R.qMin, R.qMax));
-            x[k] = fn.map.xGain(0.0);
+// PEQ start: one band at a time on the largest remaining difference the bands so far have
+// room left to reduce (a point once, so bands do not pile up where the limit is reached), its
+// width from where the difference falls to half. Bands stop when what remains is small: the
+// rest stay free. Returns the mapped parameters, three per band.
+std::vector<double> startPeaks(const FitProblem& p, const GridAngles& angles, const Mapping& map,
+                               const FitSetup& setup, const EQBandRanges& R, int most)
+{
+    const std::vector<double>& grid = p.grid;
+    const int n = int(grid.size());
+    const double boost = setup.boost, cut = setup.cut;
+    std::vector<double> rest(n), resp(n), sum(n, 0.0), start;
+    std::vector<bool> picked(n, false);
+    for (int i = 0; i < n; ++i)
+        rest[i] = (p.correction[i] - p.level) * p.weight[i];
+    for (int k = 0; k < most; ++k) {
+        int peak = -1;
+        for (int i = 0; i < n; ++i) {
+            const bool room = rest[i] > 0.0 ? sum[i] < boost * 0.9 : sum[i] > cut * 0.9;
+            if (room && !picked[i] && (peak < 0 || std::fabs(rest[i]) > std::fabs(rest[peak])))
+                peak = i;
         }
-    } else {
-        // Start: one band at a time on the largest remaining difference the bands so far have
-        // room left to reduce (a point once, so bands do not pile up where the limit is
-        // reached), its width from where the difference falls to half. Bands stop when what
-        // remains is small: the rest stay free.
-        std::vector<double> rest(n), resp(n), sum(n, 0.0), start;
-        std::vector<bool> picked(n, false);
-        for (int i = 0; i < n; ++i)
-            rest[i] = (correction[i] - level) * weight[i];
-        const int most = int(result.used.size());
-        for (int k = 0; k < most; ++k) {
-            int peak = -1;
-            for (int i = 0; i < n; ++i) {
-                const bool room = rest[i] > 0.0 ? sum[i] < boost * 0.9 : sum[i] > cut * 0.9;
-                if (room && !picked[i] && (peak < 0 || std::fabs(rest[i]) > std::fabs(rest[peak])))
-                    peak = i;
-            }
-            if (peak < 0 || std::fabs(rest[peak]) < kStartThreshold)
-                break;
-            picked[size_t(peak)] = true;
-            const double g = std::clamp(rest[peak], (cut - sum[peak]) * 0.98, (boost - sum[peak]) * 0.98);
-            if (std::fabs(g) < 0.05)
-                continue;
-            int lo = peak, hi = peak;
-            while (lo > 0 && rest[lo - 1] * g > 0.5 * g * g)
-                --lo;
-            while (hi + 1 < n && rest[hi + 1] * g > 0.5 * g * g)
-                ++hi;
-            const double bw = std::max(std::log2(grid[hi] / grid[lo]), 1.0 / 24.0);
-            const double q = std::clamp(std::sqrt(std::pow(2.0, bw)) / (std::pow(2.0, bw) - 1.0), R.qMin * 1.02,
-                                        R.qMax * 0.98);
-            const double f = std::clamp(grid[peak], bandLow * 1.001, bandHigh / 1.001);
-            start.insert(start.end(), {fn.map.xFreq(f), fn.map.xGain(g), fn.map.xQ(q)});
-            angles.response(fn.map.freq(start.end()[-3]), fn.map.gain(start.end()[-2]), fn.map.q(start.end()[-1]),
-                            resp.data());
-            for (int i = 0; i < n; ++i) {
-                rest[i] -= resp[i] * weight[i];
-                sum[i] += resp[i];
-            }
+        if (peak < 0 || std::fabs(rest[peak]) < kStartThreshold)
+            break;
+        picked[size_t(peak)] = true;
+        const double g = std::clamp(rest[peak], (cut - sum[peak]) * 0.98, (boost - sum[peak]) * 0.98);
+        if (std::fabs(g) < 0.05)
+            continue;
+        int lo = peak, hi = peak;
+        while (lo > 0 && rest[lo - 1] * g > 0.5 * g * g)
+            --lo;
+        while (hi + 1 < n && rest[hi + 1] * g > 0.5 * g * g)
+            ++hi;
+        const double bw = std::max(std::log2(grid[hi] / grid[lo]), 1.0 / 24.0);
+        const double q = std::clamp(std::sqrt(std::pow(2.0, bw)) / (std::pow(2.0, bw) - 1.0), R.qMin * 1.02,
+                                    R.qMax * 0.98);
+        const double f = std::clamp(grid[peak], p.bandLow * 1.001, p.bandHigh / 1.001);
+        start.insert(start.end(), {map.xFreq(f), map.xGain(g), map.xQ(q)});
+        angles.response(map.freq(start.end()[-3]), map.gain(start.end()[-2]), map.q(start.end()[-1]), resp.data());
+        for (int i = 0; i < n; ++i) {
+            rest[i] -= resp[i] * p.weight[i];
+            sum[i] += resp[i];
         }
-        fn.bandCount = int(start.size() / 3);
-        x.resize(fn.inputs());
-        for (size_t j = 0; j < start.size(); ++j)
-            x[Eigen::Index(j)] = start[j];
     }
-    x[fn.levelIndex()] = level;
-    result.iterations = minimizeNormalEquations(fn, x, kMaxIterations);
+    return start;
+}
 
-    // Onto the amplifier's steps; in PEQ the filters go to the bands used in ascending
-    // frequency, and a filter that ends at 0 dB leaves its band as it is.
+// The solved filters onto the amplifier's steps: in PEQ they go to the bands used in
+// ascending frequency and a filter that ends at 0 dB is dropped; in GEQ each stays on its
+// band. Returns the new filters alone (every other band at 0 dB) and the bands they went to.
+BandArray placeFilters(const FitFunctor& fn, const Eigen::VectorXd& x, const FitProblem& p, const FitSetup& setup,
+                       const EQAutoOptions& options, const EQAutoResult& result, std::vector<int>& placed)
+{
+    const EQBandRanges& R = options.ranges;
     struct FittedPeak {
         double f, g, q;
     };
@@ -810,63 +799,139 @@ EQAutoResult fitEQ(const EQMeasurement& measurement, double offsetDb, const EQTa
     for (int k = 0; k < fn.bandCount; ++k) {
         double f, g, q;
         fn.bandParams(x, k, f, g, q);
-        filters.push_back({std::clamp(f, bandLow, bandHigh), std::clamp(std::round(g * 10.0) / 10.0, cut, boost), q});
+        filters.push_back({std::clamp(f, p.bandLow, p.bandHigh),
+                           std::clamp(std::round(g * 10.0) / 10.0, setup.cut, setup.boost), q});
     }
-    BandArray fitted{}; // the new filters alone
+    BandArray fitted{};
     for (EQBandValues& b : fitted)
         b.gain = 0.0;
-    std::vector<int> placed; // bands the filters went to
     if (options.graphic) {
         for (int k = 0; k < fn.bandCount; ++k) {
             const int band = result.used[k];
-            fitted[band] = before[band];
+            fitted[band] = setup.before[band];
             fitted[band].enable = 1.0;
             fitted[band].type = EQ_PEAK;
             fitted[band].gain = filters[k].g;
             placed.push_back(band);
         }
-    } else {
-        filters.erase(std::remove_if(filters.begin(), filters.end(), [](const FittedPeak& f) { return f.g == 0.0; }),
-                      filters.end());
-        std::sort(filters.begin(), filters.end(), [](const FittedPeak& a, const FittedPeak& b) { return a.f < b.f; });
-        for (size_t k = 0; k < filters.size(); ++k) {
-            const int band = result.used[int(k)];
-            EQBandValues& b = fitted[band];
-            b.enable = 1.0;
-            b.type = EQ_PEAK;
-            // Whole hertz within the measured band (the lowest and highest fitted points).
-            b.frequency = int(std::clamp(std::lround(filters[k].f), std::lround(std::ceil(bandLow - 1e-9)),
-                                         std::lround(std::floor(bandHigh + 1e-9))));
-            b.frequency = std::clamp(b.frequency, int(std::ceil(dataLow)), int(std::floor(dataHigh)));
-            b.q = std::clamp(std::round(filters[k].q * 100.0) / 100.0, R.qMin, R.qMax);
-            b.gain = filters[k].g;
-            placed.push_back(band);
-        }
+        return fitted;
     }
+    filters.erase(std::remove_if(filters.begin(), filters.end(), [](const FittedPeak& f) { return f.g == 0.0; }),
+                  filters.end());
+    std::sort(filters.begin(), filters.end(), [](const FittedPeak& a, const FittedPeak& b) { return a.f < b.f; });
+    for (size_t k = 0; k < filters.size(); ++k) {
+        const int band = result.used[int(k)];
+        EQBandValues& b = fitted[band];
+        b.enable = 1.0;
+        b.type = EQ_PEAK;
+        // Whole hertz within the measured band (the lowest and highest fitted points).
+        b.frequency = int(std::clamp(std::lround(filters[k].f), std::lround(std::ceil(p.bandLow - 1e-9)),
+                                     std::lround(std::floor(p.bandHigh + 1e-9))));
+        b.frequency = std::clamp(b.frequency, int(std::ceil(setup.dataLow)), int(std::floor(setup.dataHigh)));
+        b.q = std::clamp(std::round(filters[k].q * 100.0) / 100.0, R.qMin, R.qMax);
+        b.gain = filters[k].g;
+        placed.push_back(band);
+    }
+    return fitted;
+}
 
-    // The limits are soft during the fit; where overlapping filters still sum past one, their
-    // gains on that side are scaled back until the sum keeps to it.
+// The limits are soft during the fit; where overlapping filters still sum past one, their
+// gains on that side are scaled back until the sum keeps to it.
+void keepToLimits(BandArray& fitted, const std::vector<int>& placed, const std::vector<double>& grid,
+                  const FitSetup& setup)
+{
     for (int pass = 0; pass < 8; ++pass) {
         double top = 0.0, bottom = 0.0;
-        for (int i = 0; i < n; ++i) {
-            const double e = eqBandsDb(fitted, grid[i]);
+        for (double f : grid) {
+            const double e = eqBandsDb(fitted, f);
             top = std::max(top, e);
             bottom = std::min(bottom, e);
         }
-        const bool over = top > boost + kLimitSlack;
-        const bool under = bottom < cut - kLimitSlack;
+        const bool over = top > setup.boost + kLimitSlack;
+        const bool under = bottom < setup.cut - kLimitSlack;
         if (!over && !under)
             break;
         for (int band : placed) {
             EQBandValues& b = fitted[band];
             double g = b.gain;
             if (over && g > 0.0)
-                g = std::floor(g * boost / top * 10.0) / 10.0;
+                g = std::floor(g * setup.boost / top * 10.0) / 10.0;
             if (under && g < 0.0)
-                g = std::ceil(g * cut / bottom * 10.0) / 10.0;
+                g = std::ceil(g * setup.cut / bottom * 10.0) / 10.0;
             b.gain = g == 0.0 ? 0.0 : g; // no negative zero
         }
     }
+}
+
+// The deviations before and after, over the fitted band and over 200 Hz-10 kHz, and the
+// bands that changed.
+void measureResult(const EQMeasurement& measurement, double offsetDb, const EQTarget& target,
+                   const EQBandSource& current, const FitSetup& setup, EQAutoResult& result)
+{
+    result.rmsBefore = eqDeviation(measurement, offsetDb, target, current, setup.before, setup.fMin, setup.fMax);
+    result.rmsAfter = eqDeviation(measurement, offsetDb, target, current, result.bands, setup.fMin, setup.fMax);
+    const double midLow = std::max(kMidLow, setup.dataLow), midHigh = std::min(kMidHigh, setup.dataHigh);
+    if (midHigh > midLow * 1.1) {
+        result.midLow = midLow;
+        result.midHigh = midHigh;
+        result.midBefore = eqDeviation(measurement, offsetDb, target, current, setup.before, midLow, midHigh);
+        result.midAfter = eqDeviation(measurement, offsetDb, target, current, result.bands, midLow, midHigh);
+    }
+    for (int k = 0; k < EQSlot::BandCount; ++k) {
+        if (!sameBand(setup.before[k], result.bands[k]))
+            result.changed.append(k);
+    }
+}
+
+} // namespace
+
+EQAutoResult fitEQ(const EQMeasurement& measurement, double offsetDb, const EQTarget& target,
+                   const EQBandSource& current, const EQAutoOptions& options)
+{
+    EQAutoResult result;
+    FitSetup setup;
+    if (!checkFit(measurement, current, options, setup, result))
+        return result;
+    FitProblem problem;
+    if (!buildProblem(measurement, offsetDb, target, current, options, setup, problem, result))
+        return result;
+
+    const EQBandRanges& R = options.ranges;
+    const GridAngles angles(problem.grid);
+    FitFunctor fn;
+    fn.angles = &angles;
+    fn.correction = &problem.correction;
+    fn.weight = &problem.weight;
+    fn.maxBoost = setup.boost;
+    fn.maxCut = setup.cut;
+    fn.graphic = options.graphic;
+    fn.pointCount = int(problem.grid.size());
+    fn.map = {std::log(problem.bandLow), std::log(problem.bandHigh), setup.cut, setup.boost,
+              std::log(R.qMin), std::log(R.qMax)};
+
+    Eigen::VectorXd x;
+    if (options.graphic) {
+        fn.bandCount = int(result.used.size());
+        x.resize(fn.inputs());
+        for (int k = 0; k < fn.bandCount; ++k) {
+            const EQBandValues& b = setup.before[result.used[k]];
+            fn.fixedFreq.push_back(std::clamp(double(b.frequency), R.freqMin, R.freqMax));
+            fn.fixedQ.push_back(std::clamp(b.q, R.qMin, R.qMax));
+            x[k] = fn.map.xGain(0.0);
+        }
+    } else {
+        const std::vector<double> start = startPeaks(problem, angles, fn.map, setup, R, int(result.used.size()));
+        fn.bandCount = int(start.size() / 3);
+        x.resize(fn.inputs());
+        for (size_t j = 0; j < start.size(); ++j)
+            x[Eigen::Index(j)] = start[j];
+    }
+    x[fn.levelIndex()] = problem.level;
+    result.iterations = minimizeNormalEquations(fn, x, kMaxIterations);
+
+    std::vector<int> placed;
+    BandArray fitted = placeFilters(fn, x, problem, setup, options, result, placed);
+    keepToLimits(fitted, placed, problem.grid, setup);
     // A filter at 0 dB leaves its (free) band as it was; in PEQ the others close up, so the
     // bands used are filled from the first in ascending frequency.
     int next = 0;
@@ -875,20 +940,7 @@ EQAutoResult fitEQ(const EQMeasurement& measurement, double offsetDb, const EQTa
             continue;
         result.bands[options.graphic ? band : result.used[next++]] = fitted[band];
     }
-
-    result.rmsBefore = eqDeviation(measurement, offsetDb, target, current, before, fMin, fMax);
-    result.rmsAfter = eqDeviation(measurement, offsetDb, target, current, result.bands, fMin, fMax);
-    const double midLow = std::max(kMidLow, dataLow), midHigh = std::min(kMidHigh, dataHigh);
-    if (midHigh > midLow * 1.1) {
-        result.midLow = midLow;
-        result.midHigh = midHigh;
-        result.midBefore = eqDeviation(measurement, offsetDb, target, current, before, midLow, midHigh);
-        result.midAfter = eqDeviation(measurement, offsetDb, target, current, result.bands, midLow, midHigh);
-    }
-    for (int k = 0; k < EQSlot::BandCount; ++k) {
-        if (!sameBand(before[k], result.bands[k]))
-            result.changed.append(k);
-    }
+    measureResult(measurement, offsetDb, target, current, setup, result);
     result.ok = true;
     return result;
 }

@@ -49,14 +49,9 @@ bool isFinite(const EQBiquad& s)
         && std::isfinite(s.a2);
 }
 
-// |numerator|^2 / |denominator|^2 of a section at one angle.
 inline float powerRatio(const EQBiquad& s, float cosw, float sinw)
 {
-    const float numRe = (s.b0 + s.b2) * cosw + s.b1;
-    const float numIm = (s.b0 - s.b2) * sinw;
-    const float denRe = (1.0f + s.a2) * cosw + s.a1;
-    const float denIm = (1.0f - s.a2) * sinw;
-    return (numRe * numRe + numIm * numIm) / (denRe * denRe + denIm * denIm);
+    return eqPowerRatio<float>(s, cosw, sinw);
 }
 
 // Natural logarithm of a positive float to within 1e-6 (absolute), a few times faster than
@@ -153,18 +148,7 @@ void EQBandFilter::design()
 
 void EQBandFilter::designPeak(const EQBandValues& band)
 {
-    m_highRate = band.frequency > 1000;
-    const float w0 = (m_highRate ? kOmega192k : kOmega48k) * float(band.frequency);
-    const float A = std::pow(10.0f, float(band.gain) / 40.0f);
-    const float alpha = std::sin(w0) / (2.0f * float(band.q));
-    const float cosw = std::cos(w0);
-    const float a0 = 1.0f + alpha / A;
-    EQBiquad s;
-    s.b0 = (1.0f + alpha * A) / a0;
-    s.b1 = -2.0f * cosw / a0;
-    s.b2 = (1.0f - alpha * A) / a0;
-    s.a1 = -2.0f * cosw / a0;
-    s.a2 = (1.0f - alpha / A) / a0;
+    const EQBiquad s = eqPeakingSection<float>(float(band.frequency), float(band.gain), float(band.q), m_highRate);
     // A Q of 0 or a value that is not a number cannot be drawn: the band stays flat.
     m_peak = isFinite(s) ? s : EQBiquad{};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "eq/eqpeaking.h"
 #include "eq/eqtypes.h"
 
 #include <QPointF>
@@ -12,13 +13,10 @@ class EQPlotGeometry;
 // 10 / ln 10: dB of a power ratio per natural-log unit.
 inline constexpr double kDbPerNeper = 4.342944819032518;
 
-// One second-order section, normalised so that a0 = 1.
-struct EQBiquad {
-    float b0 = 1.0f;
-    float b1 = 0.0f;
-    float b2 = 0.0f;
-    float a1 = 0.0f;
-    float a2 = 0.0f;
+// One second-order section in single precision, normalised so that a0 = 1.
+struct EQBiquad : EQSection<float> {
+    EQBiquad() = default;
+    EQBiquad(const EQSection<float>& s) : EQSection<float>(s) {}
 
     bool isIdentity() const { return b0 == 1.0f && b1 == 0.0f && b2 == 0.0f && a1 == 0.0f && a2 == 0.0f; }
     // Level in dB at the normalised angle whose cosine and sine are given.

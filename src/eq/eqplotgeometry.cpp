@@ -51,22 +51,9 @@ const EQGrid& EQPlotGeometry::grid(int n) const
     n = std::max(n, 0);
     if (m_grid.size == n && m_gridWidth == plotWidth && m_gridOffset == freqOffset)
         return m_grid;
-    m_grid.size = n;
-    m_grid.freq.resize(n);
-    m_grid.cos48k.resize(n);
-    m_grid.sin48k.resize(n);
-    m_grid.cos192k.resize(n);
-    m_grid.sin192k.resize(n);
-    for (int i = 0; i < n; ++i) {
-        const float f = xToFreq(float(i));
-        const float w48 = kOmega48k * f;
-        const float w192 = kOmega192k * f;
-        m_grid.freq[i] = f;
-        m_grid.cos48k[i] = std::cos(w48);
-        m_grid.sin48k[i] = std::sin(w48);
-        m_grid.cos192k[i] = std::cos(w192);
-        m_grid.sin192k[i] = std::sin(w192);
-    }
+    m_grid.resize(n);
+    for (int i = 0; i < n; ++i)
+        m_grid.set(i, xToFreq(float(i)));
     m_gridWidth = plotWidth;
     m_gridOffset = freqOffset;
     return m_grid;

@@ -1,23 +1,15 @@
 #pragma once
 
+#include "eq/eqpeaking.h"
+
 #include <QPoint>
 #include <QPointF>
 
 #include <vector>
 
-// Radians per sample for one hertz at the two design sample rates: 2 pi / 48000 and
-// 2 pi / 192000, as single precision.
-inline constexpr float kOmega48k = 0.0001308996938995747f;
-inline constexpr float kOmega192k = 0.000032724923474893676f;
-
 // Per-grid-point values that do not depend on any band: the frequency of each pixel column
 // and the sine and cosine of its normalised angle at both design sample rates.
-struct EQGrid {
-    int size = 0;
-    std::vector<float> freq;
-    std::vector<float> cos48k, sin48k;   // w = 2 pi f / 48000
-    std::vector<float> cos192k, sin192k; // w = 2 pi f / 192000
-};
+using EQGrid = EQFrequencyGrid<float>;
 
 // Maps frequency and gain to plot pixels. One instance is shared by every curve and the curve
 // view (instance()); tests may build their own. Plot coordinates have their origin at
