@@ -12,13 +12,14 @@ set -euo pipefail
 RUN=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev
-  libhidapi-dev libudev-dev libeigen3-dev libfftw3-dev
+  libhidapi-dev libudev-dev libeigen3-dev libfftw3-dev qt6-multimedia-dev
   librsvg2-bin fonts-noto-cjk
 )
 TEST=(
   libgtest-dev libgmock-dev
   xvfb xauth x11-apps xdotool imagemagick openbox
   groff-base zsh fish
+  pulseaudio pulseaudio-utils
 )
 # cpack's library scan for the package's dependencies runs file(1).
 PACKAGE=(
