@@ -63,6 +63,10 @@
         <source>The amplifier holds the tool's values: no difference.</source>
         <translation>功放的参数与本工具一致：没有差异。</translation>
     </message>
+    <message>
+        <source>History ...</source>
+        <translation>历史记录 ...</translation>
+    </message>
 </context>
 <context>
     <name>TitleBar</name>
@@ -207,6 +211,52 @@
     <message>
         <source>Type</source>
         <translation>类型</translation>
+    </message>
+    <message>
+        <source>Scene Recall %1</source>
+        <translation>调用场景 %1</translation>
+    </message>
+    <message>
+        <source>Scene Import</source>
+        <translation>导入场景</translation>
+    </message>
+    <message>
+        <source>Factory Reset</source>
+        <translation>恢复出厂设置</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>重新加载</translation>
+    </message>
+    <message>
+        <source>Take Amplifier Values</source>
+        <translation>采用功放的数值</translation>
+    </message>
+</context>
+<context>
+    <name>EditHistory</name>
+    <message>
+        <source>Reconnect</source>
+        <translation>重新连接</translation>
+    </message>
+    <message>
+        <source>%1 %2 → %3</source>
+        <translation>%1 %2 → %3</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryList</name>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>No amplifier is connected: the history cannot move it.</source>
+        <translation>未连接功放：无法按历史记录移动。</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>历史记录</translation>
     </message>
 </context>
 </TS>

@@ -91,13 +91,18 @@ void DataManager::relayDevice(DSPDevice* dev)
     connect(dev, &DSPDevice::dataError, this, &DataManager::dataError);
     connect(dev, &DSPDevice::unconfirmedChanged, this, &DataManager::unconfirmedChanged);
     connect(dev, &DSPDevice::dspParamLoaded, this, &DataManager::doDspParamLoaded);
-    // A load replaces the amplifier's values: the history starts afresh from them.
+    // A load that changes the values is a step of the history (another amplifier starts a
+    // fresh one).
     connect(dev, &DSPDevice::dspParamLoaded, this, [this, dev] {
         if (dev == currentDevice()) {
             m_history->setDevice(dev);
-            m_history->reset();
+            m_history->loaded();
             m_abSlots->checkIdentity(dev);
         }
+    });
+    connect(dev, &DSPDevice::connectStateChanged, this, [this, dev] {
+        if (dev == m_history->device())
+            m_history->deviceStateChanged();
     });
     connect(dev, &DSPDevice::mixChnLoad, this, [this, dev] {
         if (dev == m_history->device())
@@ -176,7 +181,10 @@ bool DataManager::takeAmplifierValues()
     DSPDevice* dev = currentDevice();
     if (!dev || dev != m_ampDevice || m_ampImage.isEmpty())
         return false;
+    m_history->expectLoad(tr("Take Amplifier Values"));
     const bool ok = dev->takeAmplifierValues(m_ampImage, m_ampSubMix);
+    if (!ok)
+        m_history->expectLoad(QString());
     m_ampImage.clear();
     m_ampDevice = nullptr;
     return ok;
@@ -898,7 +906,10 @@ bool DataManager::loadScene(int pos)
     DSPDevice* dev = currentDevice();
     if (!dev)
         return false;
+    m_history->expectLoad(tr("Scene Recall %1").arg(pos + 1));
     const bool ok = dev->paraOperation(SceneOperation::Load, pos);
+    if (!ok)
+        m_history->expectLoad(QString());
     emit paramStateChanged();
     return ok;
 }
@@ -928,7 +939,12 @@ bool DataManager::writeScene(const char* buf, int len, int pos)
     DSPDevice* dev = currentDevice();
     if (!dev || !buf || len <= 0)
         return false;
+    // Written to the live image, the scene is loaded as the tool's values.
+    if (pos < 0)
+        m_history->expectLoad(tr("Scene Import"));
     const bool ok = dev->writeScene(buf, len, pos);
+    if (pos < 0 && !ok)
+        m_history->expectLoad(QString());
     if (ok && pos >= 0)
         emit paramStateChanged();
     return ok;
@@ -992,7 +1008,13 @@ QString DataManager::sceneFileSuffix() const
 bool DataManager::factoryReset()
 {
     DSPDevice* dev = currentDevice();
-    return dev && dev->factoryReset();
+    if (!dev)
+        return false;
+    m_history->expectLoad(tr("Factory Reset"));
+    const bool ok = dev->factoryReset();
+    if (!ok)
+        m_history->expectLoad(QString());
+    return ok;
 }
 
 bool DataManager::firmwareUpgrde()
@@ -1009,8 +1031,11 @@ bool DataManager::remoteFirmwareUpgrade()
 
 void DataManager::loadDspConfigs()
 {
-    if (DSPDevice* dev = currentDevice())
+    if (DSPDevice* dev = currentDevice()) {
+        // A recall or a reset that reloads afterwards keeps its own name.
+        m_history->expectLoad(tr("Reload"), false);
         dev->loadDspConfigs();
+    }
 }
 
 void DataManager::setRemoteTime(int ms)

@@ -1,7 +1,10 @@
 #include "model/edithistory.h"
 
 #include "core/timing.h"
+#include "device/devmanager.h"
 #include "device/dspdevice.h"
+#include "protocol/imagelayout.h"
+#include "protocol/paramtable.h"
 
 #include <QTimer>
 
@@ -48,6 +51,9 @@ void EditHistory::reset()
     m_actionNamed = false;
     m_reopenable = false;
     m_openName.clear();
+    m_loadName.clear();
+    m_awaitSubMix = false;
+    m_lastIsLoad = false;
     m_undo.clear();
     m_redo.clear();
     takeBaseline();
@@ -58,12 +64,69 @@ void EditHistory::takeBaseline()
 {
     m_baseImage = m_dev ? m_dev->paramImage() : QByteArray();
     m_baseSubMix = m_dev ? m_dev->subMixBlock() : QByteArray();
+    m_baseKnown = m_dev && m_dev->isParamLoaded();
+    m_baseProductCode = m_dev ? m_dev->productCode() : 0;
+}
+
+bool EditHistory::deviceReady() const { return m_dev && m_dev->isOpen() && m_dev->isParamLoaded(); }
+
+void EditHistory::expectLoad(const QString& name, bool replace)
+{
+    commit();
+    if (replace || m_loadName.isEmpty())
+        m_loadName = name;
+}
+
+void EditHistory::loaded()
+{
+    if (!m_dev)
+        return;
+    const QByteArray image = m_dev->paramImage();
+    if (!m_baseKnown || image.size() != m_baseImage.size() || m_dev->productCode() != m_baseProductCode) {
+        reset();
+        return;
+    }
+    // Edits still open were overwritten by the load: what differs now is the load's.
+    m_quiet->stop();
+    m_open = false;
+    m_explicit = false;
+    m_reopenable = false;
+    m_openName.clear();
+    m_awaitName = m_loadName.isEmpty() ? tr("Reconnect") : m_loadName;
+    m_loadName.clear();
+    const QList<Run> changedRuns = runs(m_baseImage, image);
+    m_baseImage = image;
+    if (!changedRuns.isEmpty())
+        push({m_awaitName, m_awaitName, changedRuns, {}});
+    m_lastIsLoad = !changedRuns.isEmpty();
+    m_awaitSubMix = true;
+    emit changed();
 }
 
 void EditHistory::rebaseSubMix()
 {
-    if (m_dev)
-        m_baseSubMix = m_dev->subMixBlock();
+    if (!m_dev)
+        return;
+    const QByteArray block = m_dev->subMixBlock();
+    if (m_awaitSubMix) {
+        // The block that follows a load: its changes belong to the load's step.
+        m_awaitSubMix = false;
+        const QList<Run> changedRuns = runs(m_baseSubMix, block);
+        if (!changedRuns.isEmpty() && m_lastIsLoad && !m_undo.isEmpty()) {
+            m_undo.last().subMix = changedRuns;
+        } else if (!changedRuns.isEmpty()) {
+            push({m_awaitName, m_awaitName, {}, changedRuns});
+            m_lastIsLoad = true;
+        }
+    }
+    m_baseSubMix = block;
+}
+
+void EditHistory::deviceStateChanged()
+{
+    // Going away: the edits so far are a step before the next load compares.
+    commit();
+    emit changed();
 }
 
 void EditHistory::beginStep(const QString& name)
@@ -114,7 +177,7 @@ void EditHistory::reopenLast()
     m_baseImage = patched(m_baseImage, step.image, true);
     m_baseSubMix = patched(m_baseSubMix, step.subMix, true);
     m_open = true;
-    m_openName = step.name;
+    m_openName = step.action;
     m_reopenable = false;
     m_quiet->start(Timing::ms(kQuietMs));
     emit changed();
@@ -211,24 +274,98 @@ void EditHistory::commit()
         return;
     const QByteArray image = m_dev->paramImage();
     const QByteArray subMix = m_dev->subMixBlock();
-    Step step{name, runs(m_baseImage, image), runs(m_baseSubMix, subMix)};
+    Step step{name, name, runs(m_baseImage, image), runs(m_baseSubMix, subMix)};
+    const bool empty = step.image.isEmpty() && step.subMix.isEmpty();
+    if (wasOpen && !empty)
+        step.name = valueName(image, subMix, name);
     m_baseImage = image;
     m_baseSubMix = subMix;
-    if (!wasOpen || (step.image.isEmpty() && step.subMix.isEmpty()))
+    if (!wasOpen || empty)
         return;
+    push(step);
+}
+
+void EditHistory::push(Step step)
+{
     m_undo.append(step);
     ++m_stepsClosed;
     if (m_undo.size() > kMaxSteps)
         m_undo.removeFirst();
     m_redo.clear();
+    m_lastIsLoad = false;
     emit changed();
 }
 
-bool EditHistory::canUndo() const { return !m_undo.isEmpty() || m_open; }
-bool EditHistory::canRedo() const { return !m_redo.isEmpty() && !m_open; }
+namespace {
+// Whether two instances are the same parameter, on the same or another output.
+bool sameParameter(const ParamValue& a, const ParamValue& b)
+{
+    return a.field == b.field && a.index.slot == b.index.slot && a.index.src == b.index.src
+        && a.index.in == b.index.in;
+}
+} // namespace
+
+QString EditHistory::valueName(const QByteArray& image, const QByteArray& subMix, const QString& fallback) const
+{
+    if (!m_dev)
+        return fallback;
+    const ImageLayout& l = m_dev->devType() == 1 ? ImageLayout::i16o16() : ImageLayout::i8o12();
+    SourceNames names;
+    if (const DevManager* manager = DevManager::instance())
+        names = SourceNames{manager->hasAux(), manager->hasUsb()};
+    QList<ParamValue> changedValues;
+    QString before, after;
+    bool several = false;
+    auto look = [&](const QByteArray& from, const QByteArray& to, const ParamValue& v) {
+        const int off = v.offset;
+        if (several || off < 0 || off + 4 > from.size() || off + 4 > to.size()
+            || std::memcmp(from.constData() + off, to.constData() + off, 4) == 0)
+            return;
+        const ParamField& f = *v.field;
+        const QString b = ParamTable::show(f, ParamTable::read(f, from, off), names);
+        const QString a = ParamTable::show(f, ParamTable::read(f, to, off), names);
+        if (a == b)  // the same to the amplifier (0 and -0)
+            return;
+        if (changedValues.isEmpty()) {
+            before = b;
+            after = a;
+        } else if (v.index.out < 0 || !sameParameter(changedValues.first(), v) || b != before || a != after) {
+            several = true;
+            return;
+        }
+        changedValues.append(v);
+    };
+    if (image.size() == l.imageSize && m_baseImage.size() == l.imageSize)
+        ParamTable::forEachValue(l, {}, [&](const ParamValue& v) { look(m_baseImage, image, v); });
+    if (subMix.size() == SubMixLayout::Size && m_baseSubMix.size() == SubMixLayout::Size)
+        ParamTable::forEachSubMixValue([&](const ParamValue& v) { look(m_baseSubMix, subMix, v); });
+    if (several || changedValues.isEmpty())
+        return fallback;
+    QString label = changedValues.first().label();
+    if (changedValues.size() > 1) {
+        // "CH01 gain" on outputs 1 and 2: "CH01+CH02 gain"
+        QStringList outputs;
+        for (const ParamValue& v : changedValues)
+            outputs << ParamValue{v.field, {v.index.out, -1, -1, -1}, 0}.label().section(QLatin1Char(' '), 0, 0);
+        const int at = label.indexOf(outputs.first());
+        if (at < 0)
+            return fallback;
+        label.replace(at, outputs.first().size(), outputs.join(QLatin1Char('+')));
+    }
+    // The unit once, after the new value: "-7.5 → -3.0 dB".
+    const int space = after.lastIndexOf(QLatin1Char(' '));
+    if (space > 0 && before.endsWith(after.mid(space)))
+        before.chop(after.size() - space);
+    return tr("%1 %2 → %3").arg(label, before, after);
+}
+
+bool EditHistory::canUndo() const { return deviceReady() && (!m_undo.isEmpty() || m_open); }
+bool EditHistory::canRedo() const { return deviceReady() && !m_redo.isEmpty() && !m_open; }
 
 QString EditHistory::undoName() const
 {
+    if (m_open && m_dev)
+        return valueName(m_dev->paramImage(), m_dev->subMixBlock(), m_openName);
     if (m_open)
         return m_openName;
     return m_undo.isEmpty() ? QString() : m_undo.last().name;
@@ -236,37 +373,54 @@ QString EditHistory::undoName() const
 
 QString EditHistory::redoName() const { return canRedo() ? m_redo.last().name : QString(); }
 
-bool EditHistory::move(Step& step, bool back)
-{
-    const QByteArray image = patched(m_dev->paramImage(), step.image, back);
-    const QByteArray subMix = patched(m_dev->subMixBlock(), step.subMix, back);
-    m_dev->moveToImage(image);
-    m_dev->moveSubMixTo(subMix);
-    takeBaseline();
-    return true;
-}
-
 bool EditHistory::undo()
 {
     commit();
-    if (!m_dev || m_undo.isEmpty())
-        return false;
-    Step step = m_undo.takeLast();
-    move(step, true);
-    m_redo.append(step);
-    emit changed();
-    emit valuesMoved();
-    return true;
+    return !m_undo.isEmpty() && goTo(position() - 1);
 }
 
 bool EditHistory::redo()
 {
     commit();
-    if (!m_dev || m_redo.isEmpty())
+    return !m_redo.isEmpty() && goTo(position() + 1);
+}
+
+QStringList EditHistory::stepNames() const
+{
+    QStringList names;
+    names.reserve(m_undo.size() + m_redo.size());
+    for (const Step& s : m_undo)
+        names << s.name;
+    for (auto it = m_redo.crbegin(); it != m_redo.crend(); ++it)
+        names << it->name;
+    return names;
+}
+
+bool EditHistory::goTo(int pos)
+{
+    commit();
+    if (!deviceReady() || pos < 0 || pos > m_undo.size() + m_redo.size() || pos == m_undo.size())
         return false;
-    Step step = m_redo.takeLast();
-    move(step, false);
-    m_undo.append(step);
+    m_awaitSubMix = false;
+    m_lastIsLoad = false;
+    // The target state from the steps between, then one move: only what differs goes out.
+    QByteArray image = m_dev->paramImage();
+    QByteArray subMix = m_dev->subMixBlock();
+    while (m_undo.size() > pos) {
+        Step step = m_undo.takeLast();
+        image = patched(image, step.image, true);
+        subMix = patched(subMix, step.subMix, true);
+        m_redo.append(step);
+    }
+    while (m_undo.size() < pos) {
+        Step step = m_redo.takeLast();
+        image = patched(image, step.image, false);
+        subMix = patched(subMix, step.subMix, false);
+        m_undo.append(step);
+    }
+    m_dev->moveToImage(image);
+    m_dev->moveSubMixTo(subMix);
+    takeBaseline();
     emit changed();
     emit valuesMoved();
     return true;
@@ -280,6 +434,8 @@ qint64 EditHistory::memoryBytes() const
     auto count = [&](const QList<Step>& list) {
         for (const Step& s : list) {
             total += qint64(sizeof(Step)) + kBlock + 2 * s.name.size();
+            if (!s.action.isSharedWith(s.name))
+                total += kBlock + 2 * s.action.size();
             for (const QList<Run>* runsOf : {&s.image, &s.subMix}) {
                 total += kBlock;
                 for (const Run& r : *runsOf)

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include "device/dspdevice.h"
 
@@ -26,6 +27,16 @@ class QTimer;
 // with the fewest live commands (ImageDiff), so exactly the records that change go out.
 // The data manager then makes the pages redraw.
 //
+// A load of the amplifier's values (a reload, a replug, a scene recall or import, a factory
+// reset, taking the amplifier's values) is a step too when it changes anything: undo sends
+// the values the tool had before. A load that changes nothing keeps the history as it is;
+// only another amplifier (another product or image size) starts afresh. Undo and redo do
+// nothing while no amplifier is open.
+//
+// A step whose changes are one parameter (on one output or, alike, on several) is named by
+// it, with its values: "CH03 gain -7.5 → -3.0 dB", "CH01+CH02 gain 0.0 → -0.3 dB"; other
+// steps keep the action's name ("Copy Settings").
+//
 //     history.noteEdit(tr("Gain %1").arg(chnName));   // before the edit
 //     dev->setChnVolume(...);
 //     ...
@@ -44,8 +55,17 @@ public:
     void setDevice(DSPDevice* dev);
     DSPDevice* device() const { return m_dev; }
 
-    // Starts afresh from the device's current values (after a load or a device change).
+    // Starts afresh from the device's current values (after a device change).
     void reset();
+    // The device's values were loaded from the amplifier: what differs from the values the
+    // tool last knew becomes a step (named by expectLoad, else "Reconnect"), and the history
+    // is kept. An amplifier of another product or image size starts a fresh history.
+    void loaded();
+    // Names the step the next load makes and closes the open step first (its edits are
+    // still the tool's own). A name already waiting is kept unless `replace`.
+    void expectLoad(const QString& name, bool replace = true);
+    // The amplifier is open and its values are loaded: undo and redo can move it.
+    bool deviceReady() const;
 
     // Explicit boundaries; edits between them, of any name, are one step.
     void beginStep(const QString& name);
@@ -78,8 +98,11 @@ public:
     // Implicit boundary before an edit named `name` (ignored inside an explicit step; inside a
     // gesture it only names the step).
     void noteEdit(const QString& name);
-    // The sub-mix block was loaded from the amplifier: the baseline takes it over.
+    // The sub-mix block was loaded from the amplifier: the baseline takes it over (after a
+    // load, its changes join the load's step).
     void rebaseSubMix();
+    // The device opened or went away: the open step closes and the actions follow.
+    void deviceStateChanged();
     // Closes the open step now, if any changed bytes are there.
     void commit();
 
@@ -94,6 +117,15 @@ public:
     // Moves the amplifier back (forward) by one step; false when there is none or no device.
     bool undo();
     bool redo();
+
+    // The names of all steps, oldest first: the first position() are done, the rest can be
+    // redone.
+    QStringList stepNames() const;
+    int position() const { return int(m_undo.size()); }
+    // Moves the amplifier to the state after the first `pos` steps (0: before any) with one
+    // move, however many steps lie between; false when out of range, nothing to do or no
+    // device.
+    bool goTo(int pos);
 
     // Bytes the stored steps hold (payload, names and bookkeeping), for the memory goal.
     qint64 memoryBytes() const;
@@ -114,17 +146,28 @@ private:
     struct Step
     {
         QString name;
+        QString action;  // the action's own name, for a follow-up that reopens the step
         QList<Run> image;
         QList<Run> subMix;
     };
     static QList<Run> runs(const QByteArray& before, const QByteArray& after);
+    // The step's name from the values it changed, or `fallback`.
+    QString valueName(const QByteArray& image, const QByteArray& subMix, const QString& fallback) const;
+    void push(Step step);
     static QByteArray patched(QByteArray base, const QList<Run>& runs, bool useBefore);
-    bool move(Step& step, bool back);
     // Takes the last step back into the open one (its changes stay on the device).
     void reopenLast();
     void takeBaseline();
 
     QPointer<DSPDevice> m_dev;
+    // The baseline holds values loaded from the amplifier (not the defaults before a load).
+    bool m_baseKnown = false;
+    quint32 m_baseProductCode = 0;
+    QString m_loadName;
+    QString m_awaitName;
+    // A load made the last step (or found no change) and the sub-mix block has not come yet.
+    bool m_awaitSubMix = false;
+    bool m_lastIsLoad = false;
     QByteArray m_baseImage;
     QByteArray m_baseSubMix;
     QString m_openName;

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 #include <cmath>
 #include <random>
 
@@ -171,11 +173,11 @@ TEST_F(HistoryRulesTest, OneGestureIsOneNamedStepAndUndoSendsOnlyTheRecordItChan
     dm->setChnVolume(2, -3.0, true);  // a wheel burst on CH03's gain
     dm->setChnVolume(2, -5.0, true);
     dm->setChnVolume(2, -7.5, true);
-    EXPECT_EQ(history->undoName(), QStringLiteral("Gain CH03"));
+    EXPECT_EQ(history->undoName(), QStringLiteral("CH03 gain 0.0 → -7.5 dB"));
     dm->setChnPhase(4, 180.0);        // another control closes the burst
     history->commit();
     EXPECT_EQ(history->undoCount(), 2);
-    EXPECT_EQ(history->undoName(), QStringLiteral("Phase CH05"));
+    EXPECT_EQ(history->undoName(), QStringLiteral("CH05 phase 0° → 180°"));
     ASSERT_TRUE(settle());
 
     const int before = outputRecords();
@@ -185,7 +187,7 @@ TEST_F(HistoryRulesTest, OneGestureIsOneNamedStepAndUndoSendsOnlyTheRecordItChan
     EXPECT_EQ(outputRecords() - before, 2) << "one record per step back";
     EXPECT_EQ(amp->requestCount(0x20000005), 0) << "no EQ band was sent";
     EXPECT_EQ(dev->getChnVolume(2), 0.0);
-    EXPECT_EQ(history->redoName(), QStringLiteral("Gain CH03"));
+    EXPECT_EQ(history->redoName(), QStringLiteral("CH03 gain 0.0 → -7.5 dB"));
 
     // a new edit drops what could be redone
     dm->setChnDelay(0, 1.0, false);
@@ -199,7 +201,7 @@ TEST_F(HistoryRulesTest, AQuietMomentEndsAStepAndALinkGroupEditIsOne)
     dm->selectChannel(0);
     dm->setEQGain(4, 6.0);
     ASSERT_TRUE(TestEnv::waitFor([&] { return history->undoCount() == 1; }));
-    EXPECT_EQ(history->undoName(), QStringLiteral("Gain EQ Band 5 CH01"));
+    EXPECT_EQ(history->undoName(), QStringLiteral("CH01+CH02+CH03 EQ band 5 gain 0.0 → 6.0 dB"));
     dm->setEQGain(4, 3.0);  // same name, but after the quiet moment: a step of its own
     history->commit();
     EXPECT_EQ(history->undoCount(), 2);
@@ -257,7 +259,9 @@ TEST_F(HistoryRulesTest, AFollowUpJoinsTheStepItFollowsUnlessSomethingCameBetwee
         }
         history->commit();
         ASSERT_EQ(history->undoCount(), base + c.steps) << c.between;
-        EXPECT_EQ(history->undoName(), c.otherEdit ? "Sub Mix" : "Source");
+        // the source and the sub channel together keep the action's name
+    EXPECT_EQ(history->undoName().startsWith("Sub mix channel "), c.otherEdit) << history->undoName().toStdString();
+    EXPECT_EQ(history->undoName() == "Source", !c.otherEdit) << history->undoName().toStdString();
         ASSERT_TRUE(dm->undo());
         ASSERT_TRUE(settle());
         EXPECT_EQ(dm->getSubChn(), sub) << c.between;
@@ -265,16 +269,152 @@ TEST_F(HistoryRulesTest, AFollowUpJoinsTheStepItFollowsUnlessSomethingCameBetwee
     }
 }
 
-TEST_F(HistoryRulesTest, ALoadStartsAFreshHistory)
+// A load that brings other values than the tool's is a step under the operation's name, and
+// its undo gives the amplifier back the values it had; one that brings the same values keeps
+// the history untouched.
+TEST_F(HistoryRulesTest, ALoadIsAStepWhenItChangesValuesAndKeepsTheHistoryWhenNot)
 {
-    dm->setChnVolume(1, -4.0, true);
-    history->commit();
-    ASSERT_TRUE(history->canUndo());
-    QSignalSpy loaded(dm.get(), &DataManager::dspParamLoaded);
-    dm->loadDspConfigs();
-    ASSERT_TRUE(TestEnv::waitFor([&] { return loaded.count() > 0; }));
-    EXPECT_FALSE(history->canUndo());
-    EXPECT_FALSE(history->canRedo());
+    const int gain3 = ImageLayout::i16o16().record(2) + OutputHead::Volume;
+    struct Case
+    {
+        const char* what;
+        bool changeBehind;                    // the amplifier's CH03 gain moves behind the tool's back
+        std::function<void(DataManager*)> load;
+        const char* step;                     // the load's step, or null when there is none
+    };
+    const Case cases[] = {
+        {"a reload of equal values", false, [](DataManager* d) { d->loadDspConfigs(); }, nullptr},
+        {"a reload of other values", true, [](DataManager* d) { d->loadDspConfigs(); }, "Reload"},
+        {"a scene recall", true,
+         [](DataManager* d) {
+             ASSERT_TRUE(d->loadScene(1));
+             d->loadDspConfigs();
+         },
+         "Scene Recall 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dm->setChnVolume(1, -4.0, true);
+        history->commit();
+        ASSERT_TRUE(settle());
+        const int steps = history->undoCount();
+        const QStringList names = history->stepNames();
+        if (c.changeBehind) {
+            QByteArray scene = amp->image().left(amp->layout().sceneSize);
+            amp->setF32At(gain3, -9.5f);
+            scene.replace(gain3, 4, amp->readImage(gain3, 4));
+            amp->setScene(1, scene);
+            amp->setPresenceMask(3);
+        }
+        QSignalSpy mix(dm.get(), &DataManager::mixChnLoad);
+        c.load(dm.get());
+        ASSERT_TRUE(TestEnv::waitFor([&] { return mix.count() > 0; }));
+        EXPECT_EQ(dev->getChnVolume(2), c.changeBehind ? -9.5 : 0.0);
+        if (!c.step) {
+            EXPECT_EQ(history->stepNames(), names) << "the history is kept";
+            continue;
+        }
+        ASSERT_EQ(history->undoCount(), steps + 1);
+        EXPECT_EQ(history->undoName(), QString::fromUtf8(c.step));
+        ASSERT_TRUE(dm->undo());
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(dev->getChnVolume(2), 0.0);
+        EXPECT_EQ(amp->readImage(gain3, 4), dev->paramImage().mid(gain3, 4)) << "the amplifier follows";
+        EXPECT_EQ(dev->getChnVolume(1), -4.0) << "the edit before the load stays";
+        ASSERT_TRUE(dm->redo());
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(dev->getChnVolume(2), -9.5);
+        amp->setF32At(gain3, 0.0f);  // back to the start for the next case
+        dm->setChnVolume(2, 0.0, true);
+        history->commit();
+    }
+}
+
+// Unplugged, undo and redo cannot move the amplifier and are off; plugged in again with the
+// values the tool knew, the history goes on; with values changed meanwhile, the replug is a
+// step.
+TEST_F(HistoryRulesTest, AReplugKeepsTheHistoryAndUndoIsOffWhileUnplugged)
+{
+    const int gain5 = ImageLayout::i16o16().record(4) + OutputHead::Volume;
+    for (const bool changeWhileAway : {false, true}) {
+        SCOPED_TRACE(changeWhileAway ? "changed while unplugged" : "same values");
+        const int steps = history->undoCount();
+        dm->setChnVolume(3, changeWhileAway ? -8.0 : -6.0, true);  // still open when unplugged
+        ASSERT_TRUE(settle());
+        amp->unplug();
+        ASSERT_TRUE(TestEnv::waitFor([&] { return !dev->isOpen(); }));
+        EXPECT_EQ(history->undoCount(), steps + 1) << "the unplug closed the open step";
+        const QStringList names = history->stepNames();
+        EXPECT_FALSE(history->canUndo());
+        EXPECT_FALSE(dm->undo());
+        EXPECT_EQ(dev->getChnVolume(3), changeWhileAway ? -8.0 : -6.0) << "a refused undo changes nothing";
+        if (changeWhileAway)
+            amp->setF32At(gain5, -12.0f);
+        QSignalSpy mix(dm.get(), &DataManager::mixChnLoad);
+        amp->plug();
+        ASSERT_TRUE(TestEnv::waitFor([&] { return dev->isParamLoaded() && mix.count() > 0; }, 10000));
+        ASSERT_TRUE(history->canUndo());
+        if (!changeWhileAway) {
+            EXPECT_EQ(history->stepNames(), names);
+            EXPECT_EQ(names.last(), QStringLiteral("CH04 gain 0.0 → -6.0 dB"));
+            continue;
+        }
+        ASSERT_EQ(history->stepNames().size(), names.size() + 1);
+        EXPECT_EQ(history->undoName(), QStringLiteral("Reconnect"));
+        ASSERT_TRUE(dm->undo());
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(amp->readImage(gain5, 4), dev->paramImage().mid(gain5, 4));
+        EXPECT_EQ(dev->getChnVolume(4), 0.0);
+    }
+}
+
+// A step that changes one parameter is named by it and its values, on one output or alike on
+// several; a step of several parameters keeps the action's name.
+TEST_F(HistoryRulesTest, StepNamesCarryTheValues)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(DataManager*, EditHistory*)> edit;
+    };
+    const Case cases[] = {
+        {"CH03 gain -7.5 → -3.0 dB",
+         [](DataManager* d, EditHistory* h) {
+             d->setChnVolume(2, -7.5, true);
+             h->commit();
+             d->setChnVolume(2, -5.0, true);  // a key run: the name has its first and last value
+             d->setChnVolume(2, -3.0, true);
+         }},
+        {"CH01+CH02 gain 0.0 → -0.3 dB",
+         [](DataManager* d, EditHistory* h) {
+             const EditHistory::Action linked(h);
+             d->setChnVolume(0, -0.3, true);
+             d->setChnVolume(1, -0.3, true);
+         }},
+        {"CH05 phase 0° → 180°", [](DataManager* d, EditHistory*) { d->setChnPhase(4, 180.0); }},
+        {"CH06 delay 0.00 → 1.25 ms", [](DataManager* d, EditHistory*) { d->setChnDelay(5, 1.25, false); }},
+        {"Delay Group",  // one parameter, but moved from different values
+         [](DataManager* d, EditHistory* h) {
+             d->setChnDelay(6, 1.0, false);
+             h->commit();
+             d->shiftChnDelays({6, 7}, 0.5f);
+         }},
+        {"Copy Settings",
+         [](DataManager* d, EditHistory*) {
+             d->setChnPhase(9, 180.0);
+             d->setChnVolume(9, -6.0, true);
+             d->history()->commit();
+             d->copyOutputSettings(9, {10});
+         }},
+    };
+    for (const Case& c : cases) {
+        c.edit(dm.get(), history);
+        const QString open = history->undoName();
+        history->commit();
+        EXPECT_EQ(history->undoName(), QString::fromUtf8(c.name));
+        EXPECT_EQ(open, history->undoName()) << c.name << ": the menu names it while the step is open";
+        EXPECT_EQ(history->stepNames().constLast(), QString::fromUtf8(c.name));
+    }
 }
 
 // The compare of a marked image names what it shows (roles, slopes, characteristics and
@@ -329,5 +469,10 @@ TEST_F(HistoryRulesTest, CompareListsTheDifferencesAndEitherSideCanWin)
     EXPECT_EQ(diff, QStringList{"CH08 delay: tool 0.00 ms, amplifier 3.50 ms"});
     ASSERT_TRUE(dm->takeAmplifierValues());
     EXPECT_EQ(dev->getChnDelay(7), 3.5);
-    EXPECT_FALSE(history->canUndo()) << "the tool's values were replaced";
+    // taking them is a step: its undo gives the amplifier the tool's values back
+    EXPECT_EQ(history->undoName(), QStringLiteral("Take Amplifier Values"));
+    ASSERT_TRUE(dm->undo());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(amp->f32At(amp->layout().channelOffset(7) + 4), 0.0f);
+    EXPECT_EQ(dev->getChnDelay(7), 0.0);
 }

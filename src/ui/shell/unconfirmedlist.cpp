@@ -2,6 +2,8 @@
 
 #include "core/userprompt.h"
 #include "device/dspdevice.h"
+#include "model/datamanager.h"
+#include "model/edithistory.h"
 #include "widgets/appmetrics.h"
 #include "widgets/dialog.h"
 
@@ -83,7 +85,14 @@ void UnconfirmedList::takeAmplifierValues()
 {
     if (!m_dev)
         return;
-    if (!m_dev->takeAmplifierValuesForUnconfirmed()) {
+    // The values taken are one step of the history.
+    EditHistory* history = DataManager::instance() ? DataManager::instance()->history() : nullptr;
+    if (history && history->device() == m_dev)
+        history->beginStep(DataManager::tr("Take Amplifier Values"));
+    const bool taken = m_dev->takeAmplifierValuesForUnconfirmed();
+    if (history && history->device() == m_dev)
+        history->endStep();
+    if (!taken) {
         if (UserPrompt* prompt = UserPrompt::instance())
             prompt->showNotice(tr("The amplifier could not be read: its values were not taken."), QString(), true);
         return;
