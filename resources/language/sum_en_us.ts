@@ -9,10 +9,10 @@
 </context>
 <context>
     <name>SumPreview</name>
-    <message><source>Sum: show two or more outputs with measurements</source><translation>Sum: show two or more outputs with measurements</translation></message>
-    <message><source>Sum: the sum preview needs measurements with phase (%1 has none)</source><translation>Sum: the sum preview needs measurements with phase (%1 has none)</translation></message>
+    <message><source>Sum: show two measured outputs</source><translation>Sum: show two measured outputs</translation></message>
+    <message><source>Sum: needs phase (%1 has none)</source><translation>Sum: needs phase (%1 has none)</translation></message>
     <message><source>Sum: the outputs do not overlap</source><translation>Sum: the outputs do not overlap</translation></message>
-    <message><source>Sum: no dip in the crossover region</source><translation>Sum: no dip in the crossover region</translation></message>
+    <message><source>Sum: no crossover dip</source><translation>Sum: no crossover dip</translation></message>
     <message><source>Sum: %1 dB at %2</source><translation>Sum: %1 dB at %2</translation></message>
     <message><source>Invert %1</source><translation>Invert %1</translation></message>
     <message><source>Delay %1 to %2 ms</source><translation>Delay %1 to %2 ms</translation></message>

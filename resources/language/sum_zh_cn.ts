@@ -9,10 +9,10 @@
 </context>
 <context>
     <name>SumPreview</name>
-    <message><source>Sum: show two or more outputs with measurements</source><translation>求和：请显示两个或更多有测量的输出</translation></message>
-    <message><source>Sum: the sum preview needs measurements with phase (%1 has none)</source><translation>求和：叠加预览需要带相位的测量（%1 没有相位）</translation></message>
+    <message><source>Sum: show two measured outputs</source><translation>求和：请显示两个有测量的输出</translation></message>
+    <message><source>Sum: needs phase (%1 has none)</source><translation>求和：需要相位（%1 没有）</translation></message>
     <message><source>Sum: the outputs do not overlap</source><translation>求和：各输出没有重叠</translation></message>
-    <message><source>Sum: no dip in the crossover region</source><translation>求和：分频区没有凹陷</translation></message>
+    <message><source>Sum: no crossover dip</source><translation>求和：分频区无凹陷</translation></message>
     <message><source>Sum: %1 dB at %2</source><translation>求和：%2 处 %1 dB</translation></message>
     <message><source>Invert %1</source><translation>反相 %1</translation></message>
     <message><source>Delay %1 to %2 ms</source><translation>%1 延时改为 %2 ms</translation></message>

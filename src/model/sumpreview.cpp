@@ -66,15 +66,15 @@ QString SumPreview::statusText() const
 {
     switch (m_state) {
     case TooFew:
-        return tr("Sum: show two or more outputs with measurements");
+        return tr("Sum: show two measured outputs");
     case NeedsPhase:
-        return tr("Sum: the sum preview needs measurements with phase (%1 has none)")
+        return tr("Sum: needs phase (%1 has none)")
             .arg(DataManager::chnName(m_withoutPhase));
     case Ready:
         if (!m_sum.hasRegion())
             return tr("Sum: the outputs do not overlap");
         if (m_sum.dipDb() > -0.05)
-            return tr("Sum: no dip in the crossover region");
+            return tr("Sum: no crossover dip");
         return tr("Sum: %1 dB at %2").arg(m_sum.dipDb(), 0, 'f', 1).arg(eqFrequencyText(m_sum.dipFrequency()));
     default:
         return QString();
