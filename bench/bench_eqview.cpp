@@ -3,7 +3,9 @@
 // drag step on a link group of four visible outputs, from the mouse-move event to the
 // repainted image (the data manager's setEQBand, the dirty-slot recompute, the paint).
 // The drag step is measured once more with a measurement shown for the dragged output: its
-// curve, the prediction that follows the drag, the target and a pending Auto EQ preview.
+// curve, the prediction that follows the drag, the target and a pending Auto EQ preview; and
+// both are measured with all of that and the sum preview of four measured outputs (each
+// one's prediction and their sum, recomputed on every paint).
 // The program's objects run over the stand-in amplifier on the offscreen platform.
 #include "benchmain.h"
 
@@ -13,6 +15,7 @@
 #include "eq/eqcurve.h"
 #include "model/datamanager.h"
 #include "model/measurementstore.h"
+#include "model/sumpreview.h"
 #include "standin/standinamp.h"
 #include "standin/standinbackend.h"
 #include "ui/eq/eqwin.h"
@@ -189,6 +192,47 @@ void BM_DragStepLinkGroupOfFour(benchmark::State& state)
     dragSteps(state, r);
 }
 
+// A measurement as dense as a sweep export: 48 points per octave with room ripple, and a
+// phase (the driver 1 ms + chn x 0.1 ms away) so that it can be summed.
+EQMeasurement benchMeasurement(int chn)
+{
+    EQMeasurement m;
+    m.name = QStringLiteral("bench.txt");
+    for (double f = 20.0; f <= 20000.0; f *= std::pow(2.0, 1.0 / 48.0)) {
+        m.freq.push_back(f);
+        m.spl.push_back(80.0 + 6.0 * std::sin(std::log(f) * (7.0 + chn)) + (f < 60.0 ? -10.0 : 0.0));
+        const double deg = -360.0 * f * (1.0 + 0.1 * chn) / 1000.0;
+        m.phase.push_back(deg - 360.0 * std::round(deg / 360.0));
+    }
+    return m;
+}
+
+// Output 6's measurement, the target and an Auto EQ preview; with sum, also measurements for
+// outputs 3, 10 and 14 and the sum preview on.
+void showMeasurements(Rig* r, bool sum)
+{
+    MeasurementStore* store = r->dm->measurements();
+    store->set(5, benchMeasurement(5), QString());
+    store->setTarget(EQTarget(EQTarget::BassShelfTilt));
+    std::array<EQBandValues, EQSlot::BandCount> preview;
+    for (int b = 0; b < EQSlot::BandCount; ++b)
+        preview[b] = {1.0, DataManager::geqFrequencies().at(b), (b % 5) - 2.0, 2.0, EQ_PEAK};
+    store->setPreview(5, preview);
+    if (sum) {
+        for (int c : {2, 9, 13})
+            store->set(c, benchMeasurement(c), QString());
+        r->view->sumPreview()->setShown(true);
+    }
+}
+
+void hideMeasurements(Rig* r)
+{
+    r->view->sumPreview()->setShown(false);
+    for (int c : {2, 5, 9, 13})
+        r->dm->measurements()->clear(c);
+    r->dm->measurements()->clearPreview();
+}
+
 void BM_DragStepWithMeasurement(benchmark::State& state)
 {
     Rig* r = rig();
@@ -196,28 +240,51 @@ void BM_DragStepWithMeasurement(benchmark::State& state)
         state.SkipWithError("the stand-in's image did not load");
         return;
     }
-    // A measurement as dense as a sweep export: 48 points per octave with room ripple.
-    EQMeasurement m;
-    m.name = QStringLiteral("bench.txt");
-    for (double f = 20.0; f <= 20000.0; f *= std::pow(2.0, 1.0 / 48.0)) {
-        m.freq.push_back(f);
-        m.spl.push_back(80.0 + 6.0 * std::sin(std::log(f) * 7.0) + (f < 60.0 ? -10.0 : 0.0));
-    }
-    MeasurementStore* store = r->dm->measurements();
-    store->set(5, m, QString());
-    store->setTarget(EQTarget(EQTarget::BassShelfTilt));
-    std::array<EQBandValues, EQSlot::BandCount> preview;
-    for (int b = 0; b < EQSlot::BandCount; ++b)
-        preview[b] = {1.0, DataManager::geqFrequencies().at(b), (b % 5) - 2.0, 2.0, EQ_PEAK};
-    store->setPreview(5, preview);
+    showMeasurements(r, false);
     dragSteps(state, r);
-    store->clear(5);
+    hideMeasurements(r);
+}
+
+void BM_DragStepWithMeasurementAndSum(benchmark::State& state)
+{
+    Rig* r = rig();
+    if (!r->ready) {
+        state.SkipWithError("the stand-in's image did not load");
+        return;
+    }
+    showMeasurements(r, true);
+    dragSteps(state, r);
+    if (r->view->sumPreview()->state() != SumPreview::Ready || r->view->sumPreview()->outputs().size() != 4)
+        state.SkipWithError("the sum of the four outputs was not drawn");
+    hideMeasurements(r);
+}
+
+void BM_PaintAll16CurvesAllDirtyWithMeasurementAndSum(benchmark::State& state)
+{
+    Rig* r = rig();
+    if (!r->ready) {
+        state.SkipWithError("the stand-in's image did not load");
+        return;
+    }
+    r->dm->selectChannel(5);
+    r->view->setVisibleCurve(QList<bool>(16, true));
+    showMeasurements(r, true);
+    for (auto _ : state) {
+        r->view->allCurveInit();
+        r->paint();
+        benchmark::DoNotOptimize(r->image.constBits());
+    }
+    if (r->view->sumPreview()->state() != SumPreview::Ready || r->view->sumPreview()->outputs().size() != 4)
+        state.SkipWithError("the sum of the four outputs was not drawn");
+    hideMeasurements(r);
 }
 
 BENCHMARK(BM_PaintAll16Curves)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PaintAll16CurvesAllDirty)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DragStepLinkGroupOfFour)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DragStepWithMeasurement)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DragStepWithMeasurementAndSum)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PaintAll16CurvesAllDirtyWithMeasurementAndSum)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
 

@@ -214,71 +214,108 @@ void EQSum::compute(const std::vector<EQSumOutput>& outputs)
     }
 }
 
-void EQSum::regionDips(int changed, bool flip, double delayMs, double& worst, double& score) const
-{
-    worst = 0.0;
-    score = 0.0;
-    int count = 0;
-    const Output* c = changed >= 0 ? &m_outputs[size_t(changed)] : nullptr;
-    for (int i = m_regionFirst; i >= 0 && i <= m_regionLast; ++i) {
-        if (!m_inRegion[size_t(i)])
-            continue;
-        Complex sum = m_sum[size_t(i)];
-        if (c) {
-            const Complex h = delayed(*c, i, delayMs);
-            sum += (flip ? -h : h) - delayed(*c, i, c->delayMs);
+namespace {
+
+// The region's points with one output taken out of the sum, to score changes of that output.
+struct RegionScan {
+    std::vector<Complex> others;   // the sum without the output
+    std::vector<Complex> own;      // the output before its delay
+    std::vector<double> freq, powerDb, coherentDb;
+
+    // The largest dip against the power sum and the mean square shortfall from the coherent
+    // sum, with the output's pressure at each point given by at(j).
+    template <typename At>
+    void score(const At& at, double& worst, double& score) const
+    {
+        worst = 0.0;
+        score = 0.0;
+        for (size_t j = 0; j < others.size(); ++j) {
+            const double level = levelOfPower(std::norm(others[j] + at(j)));
+            worst = std::min(worst, std::min(0.0, level - powerDb[j]));
+            // Scored against the outputs added in phase, so that of two changes that both
+            // leave no dip the one that sums most fully wins.
+            const double loss = coherentDb[j] - level;
+            score += loss * loss;
         }
-        const double level = levelOfPower(std::norm(sum));
-        worst = std::min(worst, std::min(0.0, level - m_powerDb[size_t(i)]));
-        // Scored against the outputs added in phase, so that of two changes that both
-        // leave no dip the one that sums most fully wins.
-        const double loss = m_coherentDb[size_t(i)] - level;
-        score += loss * loss;
-        ++count;
+        if (!others.empty())
+            score /= double(others.size());
     }
-    if (count > 0)
-        score /= count;
-}
+};
+
+} // namespace
 
 EQSumFix EQSum::bestFix(const EQDelaySteps& steps) const
 {
     EQSumFix best;
     if (!hasRegion() || m_outputs.size() < 2 || !(steps.step > 0.0))
         return best;
-    double worstNow = 0.0, scoreNow = 0.0;
-    regionDips(-1, false, 0.0, worstNow, scoreNow);
-    double bestScore = scoreNow, bestWorst = worstNow;
-    auto consider = [&](EQSumFix::Kind kind, int k, double delayMs, bool flip) {
-        double worst = 0.0, score = 0.0;
-        regionDips(k, flip, delayMs, worst, score);
-        if (score < bestScore - 1e-9) {
-            bestScore = score;
-            bestWorst = worst;
-            best.kind = kind;
-            best.channel = m_outputs[size_t(k)].channel;
-            best.delayMs = delayMs;
-        }
-    };
     // Delays within one period of the region's middle frequency either way, on the steps.
     const double middle = std::sqrt(m_freq[size_t(m_regionFirst)] * m_freq[size_t(m_regionLast)]);
     const double reach = std::min(1000.0 / middle, 2000.0 * steps.step);
     const int stepsEachWay = int(std::floor(reach / steps.step));
+
+    double worstNow = 0.0, bestScore = 0.0, bestWorst = 0.0;
+    bool first = true;
     for (int k = 0; k < int(m_outputs.size()); ++k) {
         const Output& o = m_outputs[size_t(k)];
-        consider(EQSumFix::Polarity, k, o.delayMs, true);
-        // The current delay on the grid of steps, then whole steps from there.
-        const double base = std::round((o.delayMs - steps.min) / steps.step);
-        for (int s = -stepsEachWay; s <= stepsEachWay; ++s) {
-            const double d = steps.min + (base + s) * steps.step;
-            if (s == 0 || d < steps.min - 1e-9 || d > steps.max + 1e-9)
+        RegionScan scan;
+        for (int i = m_regionFirst; i <= m_regionLast; ++i) {
+            if (!m_inRegion[size_t(i)])
                 continue;
-            consider(EQSumFix::Delay, k, std::round(d / steps.step) * steps.step, false);
+            const Complex mine = delayed(o, i, o.delayMs);
+            scan.others.push_back(m_sum[size_t(i)] - mine);
+            scan.own.push_back(o.shaped[size_t(i)]);
+            scan.freq.push_back(m_freq[size_t(i)]);
+            scan.powerDb.push_back(m_powerDb[size_t(i)]);
+            scan.coherentDb.push_back(m_coherentDb[size_t(i)]);
+        }
+        const size_t count = scan.others.size();
+        std::vector<Complex> now(count);
+        for (size_t j = 0; j < count; ++j)
+            now[j] = scan.own[j] * std::polar(1.0, -kTwoPi * scan.freq[j] * o.delayMs / 1000.0);
+        if (first) {
+            scan.score([&](size_t j) { return now[j]; }, worstNow, bestScore);
+            bestWorst = worstNow;
+            first = false;
+        }
+        auto consider = [&](EQSumFix::Kind kind, double delayMs, double worst, double score) {
+            if (score < bestScore - 1e-9) {
+                bestScore = score;
+                bestWorst = worst;
+                best.kind = kind;
+                best.channel = o.channel;
+                best.delayMs = delayMs;
+            }
+        };
+        double worst = 0.0, score = 0.0;
+        scan.score([&](size_t j) { return -now[j]; }, worst, score);
+        consider(EQSumFix::Polarity, 0.0, worst, score);
+
+        // The current delay on the grid of steps, then whole steps from the lowest in reach:
+        // each point's turn for one step is one multiplication.
+        const double base = std::round((o.delayMs - steps.min) / steps.step);
+        const int lowest = int(std::max(-double(stepsEachWay), -base));
+        const int highest = int(std::min(double(stepsEachWay), std::floor((steps.max - steps.min) / steps.step + 1e-9) - base));
+        if (!(lowest <= highest))
+            continue;
+        std::vector<Complex> turn(count), stepTurn(count);
+        const double startMs = steps.min + (base + lowest) * steps.step;
+        for (size_t j = 0; j < count; ++j) {
+            turn[j] = scan.own[j] * std::polar(1.0, -kTwoPi * scan.freq[j] * startMs / 1000.0);
+            stepTurn[j] = std::polar(1.0, -kTwoPi * scan.freq[j] * steps.step / 1000.0);
+        }
+        for (int s = lowest; s <= highest; ++s) {
+            if (s != 0) {
+                scan.score([&](size_t j) { return turn[j]; }, worst, score);
+                const double d = steps.min + (base + s) * steps.step;
+                consider(EQSumFix::Delay, std::round(d / steps.step) * steps.step, worst, score);
+            }
+            for (size_t j = 0; j < count; ++j)
+                turn[j] *= stepTurn[j];
         }
     }
     if (best.kind == EQSumFix::None || bestWorst - worstNow < kMinImprovementDb)
         return EQSumFix{};
-    if (best.kind == EQSumFix::Polarity)
-        best.delayMs = 0.0;
     best.dipAfter = bestWorst;
     return best;
 }

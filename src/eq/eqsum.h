@@ -96,10 +96,6 @@ private:
     };
     void updateMeasured(Output& o, const EQMeasurement* m);
     void updateSlots(Output& o, const EQBandSource& bands);
-    // The largest dip in the region against the power sum, and a score of the region (mean
-    // square of the sum's shortfall from the outputs added in phase), with output `changed`
-    // flipped or set to delay ms.
-    void regionDips(int changed, bool flip, double delayMs, double& worst, double& score) const;
     std::complex<double> delayed(const Output& o, int i, double delayMs) const;
 
     std::vector<double> m_freq;

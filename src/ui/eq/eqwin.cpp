@@ -8,6 +8,7 @@
 #include "model/measurementstore.h"
 #include "model/outputchannel.h"
 #include "model/outputchannelbands.h"
+#include "model/sumpreview.h"
 #include "widgets/appmetrics.h"
 
 #include <QElapsedTimer>
@@ -111,6 +112,16 @@ eqwin::eqwin(QWidget* parent)
         m_measurements = m_dm->measurements();
         connect(m_measurements, &MeasurementStore::changed, this, qOverload<>(&QWidget::update));
         connect(m_measurements, &MeasurementStore::previewChanged, this, qOverload<>(&QWidget::update));
+        // The sum follows the outputs' delay and polarity (their bands and on flags repaint
+        // the view already).
+        m_sum = new SumPreview(m_dm, m_measurements, this);
+        connect(m_sum, &SumPreview::shownChanged, this, qOverload<>(&QWidget::update));
+        auto sumInput = [this] {
+            if (m_sum->isShown())
+                update();
+        };
+        connect(m_dm, &DataManager::chnDelayChanged, this, sumInput);
+        connect(m_dm, &DataManager::chnPhaseChanged, this, sumInput);
     }
 }
 
@@ -284,6 +295,51 @@ void eqwin::paintEvent(QPaintEvent* event)
     }
     if (measured >= 0)
         paintPrediction(painter, *m_current);
+    if (m_sum && m_sum->isShown())
+        paintSum(painter, n);
+}
+
+void eqwin::paintSum(QPainter& painter, int n)
+{
+    // The sum is worked out at every second column and drawn through the columns between:
+    // half the work on every drag step, and a phase that turns slowly against a pixel.
+    const int points = m_geometry->gridSize();
+    const EQGrid& grid = m_geometry->grid(points);
+    const size_t half = size_t(grid.size + 1) / 2;
+    if (m_sumFreq.size() != half || (half > 0 && m_sumFreq.back() != double(grid.freq[2 * (half - 1)]))) {
+        m_sumFreq.resize(half);
+        for (size_t k = 0; k < half; ++k)
+            m_sumFreq[k] = grid.freq[2 * k];
+    }
+    QList<int> shown;
+    for (int i = 0; i < n; ++i) {
+        if (m_curves[size_t(i)]->isVisible())
+            shown.append(i);
+    }
+    m_sum->update(m_sumFreq, shown);
+    if (m_sum->state() != SumPreview::Ready)
+        return;
+    const EQSum& sum = m_sum->sum();
+    // One scale for all: the selected output's, when it is in the sum, else the first one's.
+    const QList<int>& ids = m_sum->outputs();
+    const int ref = ids.contains(m_currentChannel) ? m_currentChannel : ids.front();
+    const float offset = float(m_measurements->normalisation(ref) - m_measurements->shift(ref));
+    const int count = std::min(points, 2 * int(sum.sumDb().size()) - 1);
+    auto column = [&](const std::vector<double>& level, int i) {
+        const size_t k = size_t(i) / 2;
+        const double db = (i % 2 == 0) ? level[k] : 0.5 * (level[k] + level[k + 1]);
+        return m_geometry->dbToY(float(db) - offset);
+    };
+    painter.setBrush(Qt::NoBrush);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (int k = 0; k < sum.outputCount(); ++k) {
+        const std::vector<double>& level = sum.outputDb(k);
+        paintColumns(painter, channelColor(sum.outputChannel(k)), 3, 3, false, [&](int i) { return column(level, i); },
+                     count);
+    }
+    const std::vector<double>& total = sum.sumDb();
+    paintColumns(painter, QColor(255, 255, 255), 0, 0, true, [&](int i) { return column(total, i); }, count);
+    painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
 void eqwin::updateMeasurementColumns(int chn, int n)

@@ -18,6 +18,7 @@ class MeasurementStore;
 class OutputChannel;
 class OutputChannelBands;
 class QPainter;
+class SumPreview;
 
 // The EQ graph of the home page: gain over log frequency, one summed curve per output whose
 // display switch is on, and the handles of the selected output's active bands. A handle is
@@ -42,6 +43,8 @@ public:
     EQCurve* curve(int index) const;
     EQCurve* currentCurve() const { return m_current; }
     const EQPlotGeometry& plotGeometry() const { return *m_geometry; }
+    // The sum preview drawn on this view (null without a data manager).
+    SumPreview* sumPreview() const { return m_sum; }
     // Widget position of a slot's handle on the current curve.
     QPointF handlePos(int slot) const;
 
@@ -85,6 +88,9 @@ private:
     void paintColumns(QPainter& painter, const QColor& color, int dash, int gap, bool wide,
                       const std::function<float(int)>& yAt, int n);
     void updateMeasurementColumns(int chn, int n);
+    // The sum of the shown outputs with measurements and each one's own prediction, on the
+    // scale of the selected output's measurement.
+    void paintSum(QPainter& painter, int n);
 
     DataManager* m_dm = nullptr;
     EQPlotGeometry* m_geometry = nullptr;
@@ -105,6 +111,8 @@ private:
     MeasurementStore* m_measurements = nullptr;
     std::vector<float> m_measPx, m_targetPx, m_previewPx;
     QString m_measKey;
+    SumPreview* m_sum = nullptr;
+    std::vector<double> m_sumFreq;
     QList<QPointF> m_runBuffer;
     QList<QLineF> m_segments;
 };

@@ -3,6 +3,7 @@
 #include "model/datamanager.h"
 #include "model/measurementstore.h"
 #include "model/outputchannel.h"
+#include "model/sumpreview.h"
 #include "scenes/measurementflows.h"
 #include "ui/eq/autoeqdialog.h"
 #include "widgets/appmetrics.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTimer>
 
 MeasurementBar::MeasurementBar(QWidget* parent)
     : QFrame(parent)
@@ -65,6 +67,20 @@ MeasurementBar::MeasurementBar(QWidget* parent)
     m_clear = new QPushButton(this);
     m_clear->setObjectName(QStringLiteral("MeasurementClear"));
     m_clear->setFont(font);
+    m_sumToggle = new QPushButton(this);
+    m_sumToggle->setObjectName(QStringLiteral("MeasurementSum"));
+    m_sumToggle->setFont(font);
+    m_sumToggle->setCheckable(true);
+    m_sumToggle->setEnabled(false);
+    m_sumStatus = label("MeasurementSumStatus");
+    m_sumStatus->hide();
+    m_sumFix = new QPushButton(this);
+    m_sumFix->setObjectName(QStringLiteral("MeasurementSumFix"));
+    m_sumFix->setFont(font);
+    m_sumFix->hide();
+    m_sumFixTimer = new QTimer(this);
+    m_sumFixTimer->setSingleShot(true);
+    m_sumFixTimer->setInterval(150);
 
     row->addWidget(m_title);
     row->addWidget(m_name, 1);
@@ -78,6 +94,9 @@ MeasurementBar::MeasurementBar(QWidget* parent)
     row->addWidget(m_target);
     row->addWidget(m_autoEQ);
     row->addWidget(m_clear);
+    row->addWidget(m_sumToggle);
+    row->addWidget(m_sumStatus);
+    row->addWidget(m_sumFix);
     retranslate();
 
     connect(m_bandLow, &QSpinBox::valueChanged, this, &MeasurementBar::doBandEdited);
@@ -89,6 +108,15 @@ MeasurementBar::MeasurementBar(QWidget* parent)
     connect(m_target, &QComboBox::activated, this, &MeasurementBar::doTargetChosen);
     connect(m_autoEQ, &QPushButton::clicked, this, [this] { AutoEQDialog::openFor(window()); });
     connect(m_clear, &QPushButton::clicked, this, [] { MeasurementFlows::clearMeasurement(); });
+    connect(m_sumToggle, &QPushButton::toggled, this, [this](bool on) {
+        if (m_sum)
+            m_sum->setShown(on);
+    });
+    connect(m_sumFix, &QPushButton::clicked, this, [this] {
+        if (m_sum)
+            m_sum->applyFix();
+    });
+    connect(m_sumFixTimer, &QTimer::timeout, this, &MeasurementBar::showSumFix);
     if (m_dm) {
         connect(m_dm, &DataManager::selectedChannelChanged, this, &MeasurementBar::syncDisplay);
         connect(m_store, &MeasurementStore::changed, this, &MeasurementBar::syncDisplay);
@@ -111,6 +139,8 @@ void MeasurementBar::retranslate()
     m_targetLabel->setText(tr("Target"));
     m_autoEQ->setText(tr("Auto EQ ..."));
     m_clear->setText(tr("Clear"));
+    m_sumToggle->setText(tr("Sum"));
+    m_sumToggle->setToolTip(tr("The predicted sum of the shown outputs with measurements"));
     const QSignalBlocker block(m_target);
     m_target->clear();
     for (int k = 0; k < EQTarget::KindCount; ++k)
@@ -164,4 +194,39 @@ void MeasurementBar::doTargetChosen(int index)
     else if (index >= 0 && index < EQTarget::KindCount)
         m_store->setTarget(EQTarget(EQTarget::Kind(index)));
     syncDisplay();
+}
+
+void MeasurementBar::setSumPreview(SumPreview* preview)
+{
+    m_sum = preview;
+    m_sumToggle->setEnabled(preview != nullptr);
+    if (!preview)
+        return;
+    m_sumToggle->setChecked(preview->isShown());
+    connect(preview, &SumPreview::updated, this, &MeasurementBar::showSum);
+    connect(preview, &SumPreview::shownChanged, m_sumToggle, &QPushButton::setChecked);
+    showSum();
+}
+
+void MeasurementBar::showSum()
+{
+    const QString text = m_sum ? m_sum->statusText() : QString();
+    m_sumStatus->setText(text);
+    m_sumStatus->setVisible(!text.isEmpty());
+    if (!m_sum || m_sum->state() != SumPreview::Ready) {
+        m_sumFixTimer->stop();
+        m_sumFix->hide();
+        return;
+    }
+    m_sumFixTimer->start();
+}
+
+void MeasurementBar::showSumFix()
+{
+    const EQSumFix fix = m_sum ? m_sum->fix() : EQSumFix{};
+    m_sumFix->setText(SumPreview::fixText(fix));
+    m_sumFix->setToolTip(fix.kind == EQSumFix::None
+                             ? QString()
+                             : tr("Largest dip in the crossover region afterwards: %1 dB").arg(fix.dipAfter, 0, 'f', 1));
+    m_sumFix->setVisible(fix.kind != EQSumFix::None);
 }

@@ -88,6 +88,7 @@ HomePage::HomePage(QWidget* parent)
     eqColumn->addWidget(m_measurementBar);
     m_eqView = new eqwin(eqFrame);
     m_eqView->setObjectName(QStringLiteral("m_pEQDispPanel"));
+    m_measurementBar->setSumPreview(m_eqView->sumPreview());
     eqColumn->addWidget(m_eqView, 1);
     m_eqPanel = new EQConfigPanel(eqFrame);
     m_eqPanel->setObjectName(QStringLiteral("m_pEQCfgPanel"));
