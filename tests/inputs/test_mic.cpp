@@ -46,8 +46,8 @@ TEST_F(InputsTest, AMicEditIsAnUndoStepOfItsOwn)
 {
     struct Case { const char* name; int word; std::function<void(DSPDevice*)> edit; };
     const Case cases[] = {
-        {"Microphone", kLevelWord[MicConfPanel::Volume], [](DSPDevice* d) { d->setMicVolume(-6.5f); }},
-        {"Microphone EQ", filterWord(2, 2), [](DSPDevice* d) { d->setMicEQGain(2, 4.5f); }},
+        {"Microphone volume 0.0 → -6.5 dB", kLevelWord[MicConfPanel::Volume], [](DSPDevice* d) { d->setMicVolume(-6.5f); }},
+        {"Microphone EQ band 3 gain 0.0 → 4.5 dB", filterWord(2, 2), [](DSPDevice* d) { d->setMicEQGain(2, 4.5f); }},
     };
     start();
     EditHistory* history = dm->history();
@@ -60,7 +60,7 @@ TEST_F(InputsTest, AMicEditIsAnUndoStepOfItsOwn)
         ASSERT_TRUE(settleAll());
         ASSERT_NE(blockF32(c.word), micBefore) << c.name;
         EXPECT_EQ(history->undoCount(), steps + 2) << c.name;
-        EXPECT_EQ(history->undoName(), c.name);
+        EXPECT_EQ(history->undoName(), QString::fromUtf8(c.name));
         ASSERT_TRUE(dm->undo());
         ASSERT_TRUE(settleAll());
         EXPECT_EQ(blockF32(c.word), micBefore) << c.name;

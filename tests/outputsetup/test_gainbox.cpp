@@ -65,14 +65,14 @@ TEST_F(GainBoxTest, LinkedGainsMoveTogetherAndClampAlone)
     EXPECT_EQ(box->gainEdit(1)->value(), -5);
 }
 
-// A key run on one side of a linked pair is one undo step, named by the side the keys went
-// to, and one undo takes both outputs back.
+// A key run on one side of a linked pair is one undo step, named by the pair and its values,
+// and one undo takes both outputs back.
 TEST_F(GainBoxTest, AKeyRunOnALinkedPairIsOneUndoStep)
 {
     struct Case { bool delays; int side; Qt::Key key; const char* name; };
     const Case cases[] = {
-        {false, 0, Qt::Key_Down, "Gain CH01"},
-        {true, 1, Qt::Key_Up, "Delay CH02"},
+        {false, 0, Qt::Key_Down, "CH01+CH02 gain 0.0 → -0.3 dB"},
+        {true, 1, Qt::Key_Up, "CH01+CH02 delay 0.00 → 0.03 ms"},
     };
     start();
     EditHistory* history = dm->history();
@@ -92,7 +92,7 @@ TEST_F(GainBoxTest, AKeyRunOnALinkedPairIsOneUndoStep)
         EXPECT_NE(ampValue(0), before[0]) << c.name;
         EXPECT_NE(ampValue(1), before[1]) << c.name;
         EXPECT_EQ(history->undoCount(), steps + 1) << c.name;
-        EXPECT_EQ(history->undoName(), c.name);
+        EXPECT_EQ(history->undoName(), QString::fromUtf8(c.name));
         ASSERT_TRUE(dm->undo());
         ASSERT_TRUE(settle());
         EXPECT_EQ(ampValue(0), before[0]) << c.name;

@@ -4,9 +4,11 @@
 #include "model/edithistory.h"
 #include "model/tuningslots.h"
 #include "ui/shell/editmenu.h"
+#include "ui/shell/historylist.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -35,15 +37,15 @@ TEST_F(EditMenuTest, MenuNamesTheStepsAndFollowsTheHistory)
 {
     build();
     std::unique_ptr<QMenu> menu(edit()->buildMenu(nullptr));
-    EXPECT_EQ(menuEntries(menu.get()), QStringList({"!Undo", "!Redo", "-", "Store as A", "Store as B", "!Switch to A",
-                                                "-", "Compare with Amplifier ..."}));
+    EXPECT_EQ(menuEntries(menu.get()), QStringList({"!Undo", "!Redo", "History ...", "-", "Store as A", "Store as B",
+                                                "!Switch to A", "-", "Compare with Amplifier ..."}));
     dm->setChnVolume(2, -7.5, true);
     dm->history()->commit();
     menu.reset(edit()->buildMenu(nullptr));
-    EXPECT_EQ(menuEntries(menu.get()).mid(0, 2), QStringList({"Undo Gain CH03", "!Redo"}));
+    EXPECT_EQ(menuEntries(menu.get()).mid(0, 2), QStringList({"Undo CH03 gain 0.0 → -7.5 dB", "!Redo"}));
     edit()->undoAction()->trigger();
     menu.reset(edit()->buildMenu(nullptr));
-    EXPECT_EQ(menuEntries(menu.get()).mid(0, 2), QStringList({"!Undo", "Redo Gain CH03"}));
+    EXPECT_EQ(menuEntries(menu.get()).mid(0, 2), QStringList({"!Undo", "Redo CH03 gain 0.0 → -7.5 dB"}));
 }
 
 TEST_F(EditMenuTest, KeysUndoRedoAndSwitchAB)
@@ -155,8 +157,66 @@ TEST_F(EditMenuTest, TextsInChinese)
     std::unique_ptr<QMenu> menu(edit()->buildMenu(nullptr));
     const QStringList zhEntries = menuEntries(menu.get());
     QCoreApplication::removeTranslator(&zh);
-    EXPECT_EQ(zhEntries, QStringList({"撤销 增益 通道03", "!重做", "-", "存为 A", "存为 B", "!切换到 A", "-",
-                                      "与功放比较 ..."}));
+    EXPECT_EQ(zhEntries, QStringList({"撤销 通道03 增益 0.0 → -7.5 dB", "!重做", "历史记录 ...", "-", "存为 A", "存为 B",
+                                      "!切换到 A", "-", "与功放比较 ..."}));
     EXPECT_EQ(titleBar()->findChild<QPushButton*>(QStringLiteral("Edit"))->text(), QStringLiteral("Edit"))
         << "back in English once the translator is gone";
+}
+
+// Edit > History ... lists every step; a click on a row takes the amplifier to the state after
+// that step in one move (only the record that differs goes out), the later steps stay to go
+// forward again, and without an amplifier a click says why nothing moved.
+TEST_F(EditMenuTest, HistoryListGoesToTheClickedStep)
+{
+    build();
+    for (const double gain : {-3.0, -6.0, -9.0}) {
+        dm->setChnVolume(2, gain, true);
+        dm->history()->commit();
+    }
+    ASSERT_TRUE(settle());
+    edit()->historyAction()->trigger();
+    HistoryList* history = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!history)
+            history = w->findChild<HistoryList*>();
+    ASSERT_TRUE(history);
+    QListWidget* list = history->list();
+    const auto rows = [&] {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
+        return out;
+    };
+    EXPECT_EQ(rows(), QStringList({"Start", "CH03 gain 0.0 → -3.0 dB", "CH03 gain -3.0 → -6.0 dB",
+                                   "CH03 gain -6.0 → -9.0 dB"}));
+    EXPECT_EQ(list->currentRow(), 3);
+    const auto click = [&](int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    };
+
+    struct Case { int row; float gain; };
+    for (const Case& c : {Case{1, -3.0f}, Case{0, 0.0f}, Case{3, -9.0f}}) {
+        const int before = amp->requestCount(0x20000009);
+        click(c.row);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(ampGain(2), c.gain) << "row " << c.row;
+        EXPECT_EQ(amp->requestCount(0x20000009) - before, 1) << "one move to row " << c.row;
+        EXPECT_EQ(list->currentRow(), c.row);
+        EXPECT_EQ(dm->history()->position(), c.row);
+        EXPECT_EQ(list->count(), 4) << "the steps after it stay";
+    }
+    click(1);
+    ASSERT_TRUE(settle());
+    EXPECT_NE(list->item(2)->foreground().color(), list->item(1)->foreground().color()) << "steps to redo are greyed";
+
+    amp->unplug();
+    ASSERT_TRUE(TestEnv::waitFor([&] { return !dm->currentDevice()->isOpen(); }));
+    prompt.notices.clear();
+    click(3);
+    EXPECT_EQ(dm->history()->position(), 1);
+    EXPECT_EQ(list->currentRow(), 1);
+    ASSERT_EQ(prompt.notices.size(), 1);
+    EXPECT_TRUE(prompt.notices.first().contains("No amplifier is connected"));
+    EXPECT_FALSE(edit()->undoAction()->isEnabled());
+    EXPECT_FALSE(edit()->redoAction()->isEnabled());
 }

@@ -5,6 +5,7 @@
 #include "model/edithistory.h"
 #include "model/tuningslots.h"
 #include "device/dspdevice.h"
+#include "ui/shell/historylist.h"
 #include "widgets/appmetrics.h"
 
 #include <QAbstractSpinBox>
@@ -72,6 +73,7 @@ EditMenu::EditMenu(QWidget* host)
     , m_storeB(new QAction(host))
     , m_switch(new QAction(host))
     , m_compare(new QAction(host))
+    , m_showHistory(new QAction(host))
 {
     m_undo->setObjectName(QStringLiteral("UndoAction"));
     m_redo->setObjectName(QStringLiteral("RedoAction"));
@@ -79,6 +81,7 @@ EditMenu::EditMenu(QWidget* host)
     m_storeB->setObjectName(QStringLiteral("StoreBAction"));
     m_switch->setObjectName(QStringLiteral("ABSwitchAction"));
     m_compare->setObjectName(QStringLiteral("CompareAction"));
+    m_showHistory->setObjectName(QStringLiteral("HistoryAction"));
     m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     m_redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     m_switch->setShortcut(QKeySequence(Qt::Key_F5));
@@ -108,6 +111,10 @@ EditMenu::EditMenu(QWidget* host)
             model()->abSlots()->toggle();
     });
     connect(m_compare, &QAction::triggered, this, &EditMenu::compareWithAmplifier);
+    connect(m_showHistory, &QAction::triggered, this, [this] {
+        if (model())
+            HistoryList::open(model()->history(), m_host->window());
+    });
 
     if (DataManager* dm = model()) {
         connect(dm->history(), &EditHistory::changed, this, &EditMenu::updateActions);
@@ -177,6 +184,7 @@ void EditMenu::retranslate()
     m_storeA->setText(tr("Store as A"));
     m_storeB->setText(tr("Store as B"));
     m_compare->setText(tr("Compare with Amplifier ..."));
+    m_showHistory->setText(tr("History ..."));
     updateActions();
 }
 
@@ -228,6 +236,7 @@ QMenu* EditMenu::buildMenu(QWidget* parent)
     menu->setFont(font);
     menu->addAction(m_undo);
     menu->addAction(m_redo);
+    menu->addAction(m_showHistory);
     menu->addSeparator();
     menu->addAction(m_storeA);
     menu->addAction(m_storeB);

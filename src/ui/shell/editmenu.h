@@ -12,7 +12,8 @@ class QWidget;
 
 // The Edit menu of the title bar and its keys: undo and redo of the last edits (named after
 // the step, "Undo Gain CH03"), the A/B slots ("Store as A", "Store as B" and one switch) and
-// "Compare with Amplifier ...". The actions live on the host widget, so their keys work
+// "Compare with Amplifier ...", and "History ..." (the list of steps, a click goes to one).
+// The actions live on the host widget, so their keys work
 // anywhere in its window: Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y, F5 for the A/B switch. It also
 // marks the gestures of the window for the history: what changes between a left-button press
 // and its release is one step.
@@ -33,6 +34,7 @@ public:
     QAction* storeBAction() const { return m_storeB; }
     QAction* switchAction() const { return m_switch; }
     QAction* compareAction() const { return m_compare; }
+    QAction* historyAction() const { return m_showHistory; }
 
     // How the compare result is put to the user: the differences in, the choice out
     // (0 keep both as they are, 1 send the tool's values, 2 take the amplifier's). The
@@ -55,6 +57,7 @@ private:
     QAction* m_storeB;
     QAction* m_switch;
     QAction* m_compare;
+    QAction* m_showHistory;
     QPushButton* m_switchButton = nullptr;
     CompareChooser m_chooser;
 };
