@@ -12,7 +12,7 @@ class QSpinBox;
 
 // The row above the curve view while the selected output has a measurement: its name, the
 // band its mean level is normalised over, the shift of the shown curves, the target, and
-// the Auto EQ and clear buttons. Hidden while the selected output has none.
+// the Measure, Auto EQ and clear buttons. Hidden while the selected output has none.
 class MeasurementBar : public QFrame
 {
     Q_OBJECT
@@ -25,6 +25,8 @@ public:
     QComboBox* targetBox() const { return m_target; }
     QPushButton* autoEQButton() const { return m_autoEQ; }
     QPushButton* clearButton() const { return m_clear; }
+    // "Measure ...", or "Measure Again" once an Auto EQ was applied to the output.
+    QPushButton* measureButton() const { return m_measure; }
 
 public slots:
     // Shows the selected output's values, or hides the row when it has no measurement.
@@ -53,4 +55,5 @@ private:
     QComboBox* m_target = nullptr;
     QPushButton* m_autoEQ = nullptr;
     QPushButton* m_clear = nullptr;
+    QPushButton* m_measure = nullptr;
 };
