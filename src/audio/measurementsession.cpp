@@ -61,6 +61,7 @@ void MeasurementSession::runFinished(bool ok)
         applyCalibration(r, m_calibration);
     m_responses.push_back(std::move(r));
     m_snrDb = std::min(m_snrDb, run->analysis().snrDb);
+    m_delaySeconds = run->analysis().delaySeconds;
     emit positionFinished(position, true, QString());
     if (measured() < m_positions)
         return;

@@ -43,6 +43,9 @@ public:
     const MeasuredResponse& result() const { return m_result; }
     // The lowest signal-to-noise figure of the positions, dB.
     double snrDb() const { return m_snrDb; }
+    // The last position's delay from the start of playback to the impulse response's peak:
+    // the audio path's round trip (output and input latency) plus the sound's flight, s.
+    double delaySeconds() const { return m_delaySeconds; }
     // The level check of the last position measured.
     const LevelCheck& levelCheck() const { return m_level; }
     const SweepSettings& settings() const { return m_settings; }
@@ -66,6 +69,7 @@ private:
     std::vector<MeasuredResponse> m_responses;
     MeasuredResponse m_result;
     double m_snrDb = SweepAnalysis::kNoNoise;
+    double m_delaySeconds = 0.0;
     LevelCheck m_level;
     bool m_complete = false;
 };

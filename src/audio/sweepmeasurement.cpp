@@ -41,6 +41,8 @@ AudioDevices AudioDevices::list()
     AudioDevices d;
     d.outputs = QMediaDevices::audioOutputs();
     d.inputs = QMediaDevices::audioInputs();
+    d.defaultOutput = QMediaDevices::defaultAudioOutput();
+    d.defaultInput = QMediaDevices::defaultAudioInput();
     return d;
 }
 

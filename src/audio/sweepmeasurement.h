@@ -24,6 +24,8 @@ class QTimer;
 struct AudioDevices {
     QList<QAudioDevice> outputs;
     QList<QAudioDevice> inputs;
+    QAudioDevice defaultOutput;
+    QAudioDevice defaultInput;
 
     static AudioDevices list();
     // Empty when both lists have a device; otherwise the text for the user.

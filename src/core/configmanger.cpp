@@ -89,6 +89,16 @@ QString ConfigManger::measurementPath(int chn)
     return m_settings.value(QStringLiteral("Measurement/CH%1").arg(chn + 1)).toString();
 }
 
+void ConfigManger::setMeasureWarned(bool warned)
+{
+    writeInt(QStringLiteral("Measurement/Warned"), warned ? 1 : 0);
+}
+
+bool ConfigManger::measureWarned()
+{
+    return readInt(QStringLiteral("Measurement/Warned"), 0) != 0;
+}
+
 void ConfigManger::setDebugMode(bool on)
 {
     m_debugMode = on;

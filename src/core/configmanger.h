@@ -40,6 +40,10 @@ public:
     // empty: none).
     void setMeasurementPath(int chn, const QString& path);
     QString measurementPath(int chn);
+    // "Measurement/Warned": the warning to turn the amplifier down before a first measurement
+    // was shown.
+    void setMeasureWarned(bool warned);
+    bool measureWarned();
 
     // Not persisted; debugModeChanged() is emitted on every call.
     void setDebugMode(bool on);

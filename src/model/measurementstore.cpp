@@ -32,6 +32,9 @@ void MeasurementStore::set(int chn, const EQMeasurement& measurement, const QStr
     if (!valid(chn) || measurement.size() < 2)
         return;
     Entry& e = m_entries[chn];
+    e.hasPrevious = false;
+    e.previous = EQMeasurement();
+    e.fitLow = e.fitHigh = 0.0;
     e.measurement = measurement;
     e.path = path;
     e.present = true;
@@ -41,6 +44,48 @@ void MeasurementStore::set(int chn, const EQMeasurement& measurement, const QStr
     if (ConfigManger* config = ConfigManger::instance())
         config->setMeasurementPath(chn, path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath());
     touch(chn);
+}
+
+void MeasurementStore::setAgain(int chn, const EQMeasurement& measurement, const QString& path)
+{
+    if (!valid(chn) || measurement.size() < 2)
+        return;
+    Entry& e = m_entries[chn];
+    if (!e.present) {
+        set(chn, measurement, path);
+        return;
+    }
+    EQMeasurement before = std::move(e.measurement);
+    const double low = e.fitLow, high = e.fitHigh;
+    set(chn, measurement, path);
+    e.previous = std::move(before);
+    e.hasPrevious = true;
+    e.fitLow = low;
+    e.fitHigh = high;
+    touch(chn);
+}
+
+const EQMeasurement* MeasurementStore::previous(int chn) const
+{
+    return has(chn) && m_entries[chn].hasPrevious ? &m_entries[chn].previous : nullptr;
+}
+
+void MeasurementStore::setFitBand(int chn, double low, double high)
+{
+    if (!has(chn) || !(low > 0.0 && high > low))
+        return;
+    m_entries[chn].fitLow = low;
+    m_entries[chn].fitHigh = high;
+    touch(chn);
+}
+
+bool MeasurementStore::fitBand(int chn, double* low, double* high) const
+{
+    if (!has(chn) || m_entries[chn].fitHigh <= 0.0)
+        return false;
+    *low = m_entries[chn].fitLow;
+    *high = m_entries[chn].fitHigh;
+    return true;
 }
 
 void MeasurementStore::clear(int chn)

@@ -35,6 +35,15 @@ public:
     // Replaces the output's measurement; the path goes to the settings store (empty: kept
     // for this run only).
     void set(int chn, const EQMeasurement& measurement, const QString& path);
+    // Measure Again: replaces the output's measurement like set(), keeping the one it
+    // replaces as previous() so the view shows both, and the band the last Auto EQ fitted.
+    void setAgain(int chn, const EQMeasurement& measurement, const QString& path);
+    // The measurement a Measure Again replaced, shown beside the new one; null when none.
+    const EQMeasurement* previous(int chn) const;
+    // The band the last Auto EQ applied to the output was fitted over, until its measurement
+    // is replaced by set() or cleared: a new measurement then is a Measure Again.
+    void setFitBand(int chn, double low, double high);
+    bool fitBand(int chn, double* low, double* high) const;
     void clear(int chn);
     // Reads the files the settings store names; those that no longer read are dropped from it.
     void restore();
@@ -79,6 +88,9 @@ private:
         double shift = 0.0;
         double mean = 0.0;
         bool present = false;
+        EQMeasurement previous;
+        bool hasPrevious = false;
+        double fitLow = 0.0, fitHigh = 0.0; // 0: no Auto EQ applied since the measurement
     };
     std::array<Entry, kChannelCount> m_entries;
     double m_bandLow = kDefaultBandLow;

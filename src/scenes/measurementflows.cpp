@@ -10,7 +10,10 @@
 #include "model/outputchannelbands.h"
 #include "scenes/eqfilterflows.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cmath>
 
@@ -74,6 +77,96 @@ bool MeasurementFlows::importMeasurementFrom(const QString& path)
     if (!r.ok)
         return false;
     dm->measurements()->set(chn, r.measurement, path);
+    return true;
+}
+
+QString MeasurementFlows::measurementFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/measurements");
+}
+
+double MeasurementFlows::measurementDeviation(const EQMeasurement& measurement, const EQTarget& target, double f1,
+                                              double f2)
+{
+    if (measurement.isEmpty() || !(f2 > f1))
+        return 0.0;
+    const std::vector<double> grid = eqLogGrid(f1, f2, 48);
+    double sum = 0.0, sum2 = 0.0;
+    for (double f : grid) {
+        const double d = measurement.splAt(f) - target.levelAt(f);
+        sum += d;
+        sum2 += d * d;
+    }
+    const double n = double(grid.size());
+    const double mean = sum / n;
+    return std::sqrt(std::max(0.0, sum2 / n - mean * mean));
+}
+
+bool MeasurementFlows::takeMeasurement(int chn, const EQMeasurement& measurement, QString* againText)
+{
+    DataManager* dm = DataManager::instance();
+    if (againText)
+        againText->clear();
+    if (!dm || chn < 0 || chn >= DataManager::kChannelCount || measurement.size() < 2)
+        return false;
+    MeasurementStore* store = dm->measurements();
+    QString path;
+    const QString folder = measurementFolder();
+    const QString name = QStringLiteral("%1-%2.txt")
+                             .arg(DataManager::chnName(chn), QDateTime::currentDateTime().toString(
+                                                                 QStringLiteral("yyyyMMdd-HHmmss-zzz")));
+    QString error;
+    if (QDir().mkpath(folder) && saveEQMeasurement(measurement, folder + QLatin1Char('/') + name, &error)) {
+        path = folder + QLatin1Char('/') + name;
+    } else {
+        showNotice(tr("The measurement could not be saved in %1; it is shown until the tool is closed.").arg(folder),
+                   measurementTitle(), true);
+    }
+
+    double low = 0.0, high = 0.0;
+    const EQMeasurement* before = store->measurement(chn);
+    if (before && store->fitBand(chn, &low, &high)) {
+        const double was = measurementDeviation(*before, store->target(), low, high);
+        const double now = measurementDeviation(measurement, store->target(), low, high);
+        store->setAgain(chn, measurement, path);
+        if (againText) {
+            *againText = tr("%1 measured again: %2").arg(DataManager::chnName(chn), eqDeviationText(low, high, was, now));
+        }
+    } else {
+        store->set(chn, measurement, path);
+    }
+    return true;
+}
+
+void MeasurementFlows::exportMeasurement()
+{
+    DataManager* dm = DataManager::instance();
+    UserPrompt* prompt = UserPrompt::instance();
+    if (!dm || !prompt)
+        return;
+    const int chn = selectedOutputId(dm);
+    if (chn < 0)
+        return;
+    if (!dm->measurements()->has(chn)) {
+        showNotice(tr("%1 has no measurement to export.").arg(DataManager::chnName(chn)), measurementTitle(), true);
+        return;
+    }
+    const QString path = prompt->saveFileName(tr("Export Measurement ..."), QString(), tr("REW text (*.txt)"));
+    if (!path.isEmpty())
+        exportMeasurementTo(chn, path);
+}
+
+bool MeasurementFlows::exportMeasurementTo(int chn, const QString& path)
+{
+    DataManager* dm = DataManager::instance();
+    const EQMeasurement* m = dm ? dm->measurements()->measurement(chn) : nullptr;
+    if (!m)
+        return false;
+    QString error;
+    if (!saveEQMeasurement(*m, path, &error)) {
+        showNotice(tr("%1 was not written. %2").arg(QFileInfo(path).fileName(), error), measurementTitle(), true);
+        return false;
+    }
     return true;
 }
 
@@ -197,6 +290,7 @@ bool MeasurementFlows::applyAutoEQ(int chn, const EQAutoResult& result)
         return false;
     dm->measurements()->clearPreview();
     if (result.changed.isEmpty()) {
+        dm->measurements()->setFitBand(chn, result.fitLow, result.fitHigh);
         showNotice(tr("The fit changes no band: nothing was sent."), measurementTitle(), true);
         return true;
     }
@@ -214,6 +308,7 @@ bool MeasurementFlows::applyAutoEQ(int chn, const EQAutoResult& result)
     if (!batch.isFinished())
         showNotice(tr("Sending the bands to the amplifier ..."), measurementTitle(), false);
     if (batch.wait()) {
+        dm->measurements()->setFitBand(chn, result.fitLow, result.fitHigh);
         showNotice(appliedText(chn, result), measurementTitle(), true);
         return true;
     }

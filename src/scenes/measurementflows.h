@@ -17,6 +17,23 @@ public:
     static void importMeasurement();
     static bool importMeasurementFrom(const QString& path);
     static void clearMeasurement();
+
+    // A measurement taken in the tool becomes the output's measurement as an import does: it
+    // is written as a measurement file into measurementFolder(), whose path the settings
+    // keep, so the next start shows it again (a file that cannot be written is told, and the
+    // measurement is kept for this run). After an Auto EQ was applied to the output it is a
+    // Measure Again: the old measurement stays beside the new one and *againText says how
+    // the deviation from the target over the fitted band changed ("CH1 measured again:
+    // deviation over 140 Hz-20 kHz 4.9 → 1.6 dB"); otherwise *againText is empty.
+    static bool takeMeasurement(int chn, const EQMeasurement& measurement, QString* againText);
+    static QString measurementFolder();
+    // RMS deviation in dB of the measurement from the target over [f1, f2], about its mean
+    // there (the level is the output's gain); 0 when the band is empty.
+    static double measurementDeviation(const EQMeasurement& measurement, const EQTarget& target, double f1,
+                                       double f2);
+    // Asks for a file and writes the selected output's measurement as a REW text file.
+    static void exportMeasurement();
+    static bool exportMeasurementTo(int chn, const QString& path);
     // Asks for a target file; the target becomes that file's curve.
     static void chooseTargetFile();
     static bool loadTargetFrom(const QString& path);

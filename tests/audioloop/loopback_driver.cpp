@@ -71,7 +71,8 @@ int main(int argc, char** argv)
 
     int exitCode = 1;
     QObject::connect(&session, &MeasurementSession::positionFinished, [&](int position, bool ok, const QString& text) {
-        std::printf("position %d: %s %s\n", position, ok ? "ok" : "failed", qPrintable(text));
+        std::printf("position %d: %s %s (round trip %.1f ms)\n", position, ok ? "ok" : "failed", qPrintable(text),
+                    session.delaySeconds() * 1000.0);
         if (!ok) {
             app.exit(1);
             return;

@@ -2,12 +2,14 @@
 // step, and the measurements the settings store brings back at start, over the stand-in.
 #include "eqviewfixture.h"
 
+#include "audio/sweepmeasurement.h"
 #include "core/configmanger.h"
 #include "eq/eqautoeq.h"
 #include "model/edithistory.h"
 #include "model/measurementstore.h"
 #include "scenes/measurementflows.h"
 #include "ui/eq/autoeqdialog.h"
+#include "ui/eq/measuredialog.h"
 #include "ui/eq/measurementbar.h"
 #include "ui/shell/homepage.h"
 #include "ui/shell/titlebar.h"
@@ -17,7 +19,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QDoubleSpinBox>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -26,12 +30,14 @@
 
 namespace {
 
-// Answers the file chooser with a set path.
+// Answers the file choosers with set paths.
 class PathPrompt : public RecordingPrompt
 {
 public:
     QString path;
+    QString savePath;
     QString openFileName(const QString&, const QString&, const QString&) override { return path; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return savePath; }
 };
 
 // A room response as a measurement program exports it: flat at 80 dB with a 9 dB peak at
@@ -60,6 +66,8 @@ protected:
     void TearDown() override
     {
         if (AutoEQDialog* d = AutoEQDialog::current())
+            delete d;
+        if (MeasureDialog* d = MeasureDialog::current())
             delete d;
         for (int c = 0; c < MeasurementStore::kChannelCount; ++c)
             ConfigManger::instance()->setMeasurementPath(c, QString());
@@ -341,4 +349,171 @@ TEST_F(MeasurementTest, ChineseTexts)
     ASSERT_NE(AutoEQDialog::current(), nullptr);
     EXPECT_EQ(AutoEQDialog::current()->windowTitle(), QStringLiteral("自动EQ CH1"));
     QCoreApplication::removeTranslator(&zh);
+}
+
+// A measurement taken in the tool after an Auto EQ is a Measure Again: it replaces the
+// output's measurement as an import does (a file the settings keep), the old one stays for
+// the view, and the text gives the deviation over the fitted band before and after. Without
+// an Auto EQ since the last measurement it is a plain measurement.
+TEST_F(MeasurementTest, MeasureAgainAfterAutoEQKeepsTheOldOneAndTellsTheChange)
+{
+    show(StandinConfig::for16x16());
+    dm->setEQType(EqMode::PEQ);
+    dm->selectChannel(3);
+    ASSERT_TRUE(settleAll());
+    files.path = write(QStringLiteral("room.txt"), roomResponse());
+    ASSERT_TRUE(runMenu("ImportMeasurementAction"));
+    EXPECT_EQ(bar()->measureButton()->text(), QStringLiteral("Measure ..."));
+    ASSERT_TRUE(runMenu("AutoEQAction"));
+    AutoEQDialog* dialog = AutoEQDialog::current();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->preview());
+    const EQAutoResult fit = *dialog->result();
+    ASSERT_TRUE(dialog->apply()) << files.notices.join('\n').toStdString();
+    ASSERT_TRUE(settleAll());
+    double low = 0.0, high = 0.0;
+    ASSERT_TRUE(store()->fitBand(3, &low, &high));
+    EXPECT_EQ(low, fit.fitLow);
+    EXPECT_EQ(high, fit.fitHigh);
+    EXPECT_EQ(bar()->measureButton()->text(), QStringLiteral("Measure Again"));
+
+    // What the sweep brings back after the fit: the peak and the dip mostly gone.
+    EQMeasurement after;
+    after.name = QStringLiteral("CH4 measured");
+    for (double f = 20.0; f <= 20000.0; f *= std::pow(2.0, 1.0 / 48.0)) {
+        after.freq.push_back(f);
+        after.spl.push_back(-3.0 + eqPeakDb(1000.0, 1.0, 2.0, f) + eqPeakDb(250.0, -0.5, 1.5, f));
+        after.phase.push_back(10.0);
+    }
+    const EQMeasurement before = *store()->measurement(3);
+    const double was = MeasurementFlows::measurementDeviation(before, store()->target(), low, high);
+    const double now = MeasurementFlows::measurementDeviation(after, store()->target(), low, high);
+    ASSERT_GT(was, now + 1.0);
+    QString again;
+    ASSERT_TRUE(MeasurementFlows::takeMeasurement(3, after, &again));
+    EXPECT_TRUE(again.contains(QStringLiteral(" measured again: deviation over "))) << again.toStdString();
+    EXPECT_TRUE(again.contains(QString::number(was, 'f', 1))) << again.toStdString();
+    EXPECT_TRUE(again.contains(QString::number(now, 'f', 1))) << again.toStdString();
+    ASSERT_NE(store()->previous(3), nullptr);
+    EXPECT_EQ(store()->previous(3)->name, QStringLiteral("room.txt"));
+    EXPECT_EQ(store()->measurement(3)->name, QStringLiteral("CH4 measured"));
+
+    // Kept like an import: a file in the tool's folder that the settings name and that reads back.
+    const QString path = store()->path(3);
+    EXPECT_TRUE(path.startsWith(MeasurementFlows::measurementFolder())) << path.toStdString();
+    EXPECT_EQ(ConfigManger::instance()->measurementPath(3), path);
+    const EQMeasurementResult read = loadEQMeasurement(path);
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    ASSERT_EQ(read.measurement.size(), after.size());
+    EXPECT_NEAR(read.measurement.spl[100], after.spl[100], 1e-3);
+
+    // Exported as a REW text file from the File menu: the importer reads it, phase included.
+    files.savePath = dir.filePath(QStringLiteral("rew.txt"));
+    ASSERT_TRUE(runMenu("ExportMeasurementAction"));
+    const EQMeasurementResult rew = loadEQMeasurement(files.savePath);
+    ASSERT_TRUE(rew.ok) << rew.error.toStdString();
+    EXPECT_EQ(rew.measurement.size(), after.size());
+    EXPECT_EQ(rew.measurement.phase.size(), after.phase.size());
+
+    // An import starts afresh: no old curve, no fitted band; a measurement then is a plain one.
+    ASSERT_TRUE(runMenu("ImportMeasurementAction"));
+    EXPECT_EQ(store()->previous(3), nullptr);
+    EXPECT_FALSE(store()->fitBand(3, &low, &high));
+    ASSERT_TRUE(MeasurementFlows::takeMeasurement(3, after, &again));
+    EXPECT_TRUE(again.isEmpty()) << again.toStdString();
+    EXPECT_EQ(store()->previous(3), nullptr);
+    EXPECT_EQ(bar()->measureButton()->text(), QStringLiteral("Measure ..."));
+}
+
+// With no sound device, or no output or no input, Measure tells the user and changes nothing.
+TEST_F(MeasurementTest, MeasureWithoutSoundDevicesTellsAndOpensNothing)
+{
+    show();
+    dm->selectChannel(1);
+    struct Case {
+        const char* name;
+        int outputs, inputs;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no server", 0, 0, "No sound device was found"},
+        {"no output", 0, 1, "No sound output was found"},
+        {"no input", 1, 0, "No sound input was found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioDevices devices;
+        for (int i = 0; i < c.outputs; ++i)
+            devices.outputs << QAudioDevice();
+        for (int i = 0; i < c.inputs; ++i)
+            devices.inputs << QAudioDevice();
+        files.notices.clear();
+        const quint64 generation = store()->generation();
+        EXPECT_EQ(MeasureDialog::openFor(window.get(), devices), nullptr);
+        EXPECT_EQ(MeasureDialog::current(), nullptr);
+        ASSERT_EQ(files.notices.size(), 1);
+        EXPECT_TRUE(files.notices[0].contains(QLatin1String(c.text))) << files.notices[0].toStdString();
+        EXPECT_TRUE(files.notices[0].endsWith(QStringLiteral("Nothing was changed."))) << files.notices[0].toStdString();
+        EXPECT_EQ(store()->generation(), generation);
+    }
+}
+
+// The dialog's sweep choices and defaults, the first-run warning (once), the position prompt,
+// a calibration file that does not read, and a device that cannot be opened: each ends in a
+// text in the dialog and no measurement.
+TEST_F(MeasurementTest, MeasureDialogChoicesWarningPromptAndFailures)
+{
+    show();
+    dm->selectChannel(4);
+    ConfigManger::instance()->setMeasureWarned(false);
+    AudioDevices devices;
+    devices.outputs << QAudioDevice();
+    devices.inputs << QAudioDevice();
+    MeasureDialog* d = MeasureDialog::openFor(window.get(), devices);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->channel(), 4);
+    ASSERT_EQ(d->lengthBox()->count(), 3);
+    const double lengths[] = {1.0, 2.0, 4.0};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(d->lengthBox()->itemData(i).toDouble(), lengths[i]);
+    EXPECT_EQ(d->lengthBox()->currentData().toDouble(), 2.0);
+    EXPECT_EQ(d->levelBox()->value(), -20.0);
+    EXPECT_EQ(d->levelBox()->maximum(), 0.0);
+    EXPECT_EQ(d->positionsBox()->minimum(), 1);
+    EXPECT_EQ(d->positionsBox()->maximum(), 16);
+    EXPECT_EQ(d->sweepSettings().sampleRate, 48000);
+    EXPECT_TRUE(d->warningLabel()->isVisible());
+
+    d->positionsBox()->setValue(6);
+    EXPECT_EQ(d->promptLabel()->text(), QStringLiteral("Move the microphone to position 1 of 6, then press Measure"));
+
+    // A calibration file with a bad line: named in the status, the calibration stays none.
+    const QString cal = write(QStringLiteral("mic.txt"), "\"Sens Factor =-1.2dB\"\n20 0.5\n40 x\n");
+    EXPECT_FALSE(d->loadCalibration(cal));
+    EXPECT_TRUE(d->statusLabel()->text().contains(QStringLiteral("Line 3"))) << d->statusLabel()->text().toStdString();
+    EXPECT_EQ(d->calibrationLabel()->text(), QStringLiteral("none"));
+
+    // An end frequency below twice the start: told, nothing played.
+    d->startBox()->setValue(1000);
+    d->endBox()->setValue(1500);
+    d->measureButton()->click();
+    EXPECT_FALSE(d->statusLabel()->text().isEmpty());
+    EXPECT_FALSE(d->running());
+    EXPECT_TRUE(d->warningLabel()->isVisible());  // no sweep started yet
+
+    // Devices that cannot be opened: the run ends with a text, the warning has been seen.
+    d->startBox()->setValue(20);
+    d->endBox()->setValue(20000);
+    d->measureButton()->click();
+    EXPECT_FALSE(d->running());
+    EXPECT_EQ(d->statusLabel()->text(), QStringLiteral("Choose a sound output and a sound input."));
+    EXPECT_FALSE(d->warningLabel()->isVisible());
+    EXPECT_TRUE(ConfigManger::instance()->measureWarned());
+    EXPECT_FALSE(store()->has(4));
+    EXPECT_TRUE(d->measureButton()->isEnabled());
+    d->close();
+    QCoreApplication::processEvents();
+    MeasureDialog* again = MeasureDialog::openFor(window.get(), devices);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->warningLabel()->isVisible());
 }

@@ -359,11 +359,16 @@ void eqwin::updateMeasurementColumns(int chn, int n)
     m_measPx.assign(size_t(n), 0.0f);
     m_targetPx.assign(size_t(n), 0.0f);
     m_previewPx.assign(preview ? size_t(n) : 0, 0.0f);
+    const EQMeasurement* before = m_measurements->previous(chn);
+    const double beforeMean = before ? before->meanLevel(m_measurements->bandLow(), m_measurements->bandHigh()) : 0.0;
+    m_previousPx.assign(before ? size_t(n) : 0, 0.0f);
     const OutputChannelBands source(m_dm ? m_dm->channel(chn) : nullptr);
     for (int i = 0; i < n && i < grid.size; ++i) {
         const double f = grid.freq[size_t(i)];
         m_measPx[size_t(i)] = m_geometry->dbToY(float(m->splAt(f) - mean)) + shift;
         m_targetPx[size_t(i)] = m_geometry->dbToY(float(target.levelAt(f))) + shift;
+        if (before)
+            m_previousPx[size_t(i)] = m_geometry->dbToY(float(before->splAt(f) - beforeMean)) + shift;
         if (preview) {
             m_previewPx[size_t(i)] = m_measPx[size_t(i)]
                                      + m_geometry->dbToY(float(eqBandsDb(*preview, f) + eqCrossoverDb(source, f)));
@@ -417,6 +422,8 @@ void eqwin::paintMeasurementBackground(QPainter& painter, const EQCurve& curve)
     painter.setBrush(Qt::NoBrush);
     painter.setRenderHint(QPainter::Antialiasing, true);
     paintColumns(painter, QColor(200, 200, 200), 6, 4, false, [this](int i) { return m_targetPx[size_t(i)]; }, n);
+    if (!m_previousPx.empty())
+        paintColumns(painter, QColor(150, 150, 150), 4, 2, false, [this](int i) { return m_previousPx[size_t(i)]; }, n);
     paintColumns(painter, light, 0, 0, false, [this](int i) { return m_measPx[size_t(i)]; }, n);
     if (!m_previewPx.empty())
         paintColumns(painter, QColor(255, 255, 255), 2, 3, true, [this](int i) { return m_previewPx[size_t(i)]; }, n);
@@ -427,6 +434,8 @@ void eqwin::paintMeasurementBackground(QPainter& painter, const EQCurve& curve)
     QString legend = tr("Measured: %1   Target: %2").arg(m ? m->name : QString(), m_measurements->target().name());
     if (!m_previewPx.empty())
         legend += QStringLiteral("   ") + tr("Dotted: Auto EQ preview");
+    if (const EQMeasurement* before = m_measurements->previous(curve.channelId()))
+        legend += QStringLiteral("   ") + tr("Dashed grey: before (%1)").arg(before->name);
     painter.setFont(AppMetrics::font(10));
     painter.setPen(QColor(230, 230, 230));
     const float top = -m_geometry->dbToY(15.0f);

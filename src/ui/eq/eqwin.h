@@ -110,6 +110,8 @@ private:
     // chose: the normalised measurement, the target, and the Auto EQ preview.
     MeasurementStore* m_measurements = nullptr;
     std::vector<float> m_measPx, m_targetPx, m_previewPx;
+    // The measurement a Measure Again replaced, on the new one's normalisation and shift.
+    std::vector<float> m_previousPx;
     QString m_measKey;
     SumPreview* m_sum = nullptr;
     std::vector<double> m_sumFreq;

@@ -6,6 +6,7 @@
 #include "model/sumpreview.h"
 #include "scenes/measurementflows.h"
 #include "ui/eq/autoeqdialog.h"
+#include "ui/eq/measuredialog.h"
 #include "widgets/appmetrics.h"
 
 #include <QComboBox>
@@ -81,6 +82,9 @@ MeasurementBar::MeasurementBar(QWidget* parent)
     m_sumFixTimer = new QTimer(this);
     m_sumFixTimer->setSingleShot(true);
     m_sumFixTimer->setInterval(150);
+    m_measure = new QPushButton(this);
+    m_measure->setObjectName(QStringLiteral("MeasurementMeasure"));
+    m_measure->setFont(font);
 
     row->addWidget(m_title);
     row->addWidget(m_name, 1);
@@ -92,6 +96,7 @@ MeasurementBar::MeasurementBar(QWidget* parent)
     row->addWidget(m_shift);
     row->addWidget(m_targetLabel);
     row->addWidget(m_target);
+    row->addWidget(m_measure);
     row->addWidget(m_autoEQ);
     row->addWidget(m_clear);
     row->addWidget(m_sumToggle);
@@ -107,6 +112,7 @@ MeasurementBar::MeasurementBar(QWidget* parent)
     });
     connect(m_target, &QComboBox::activated, this, &MeasurementBar::doTargetChosen);
     connect(m_autoEQ, &QPushButton::clicked, this, [this] { AutoEQDialog::openFor(window()); });
+    connect(m_measure, &QPushButton::clicked, this, [this] { MeasureDialog::openFor(window()); });
     connect(m_clear, &QPushButton::clicked, this, [] { MeasurementFlows::clearMeasurement(); });
     connect(m_sumToggle, &QPushButton::toggled, this, [this](bool on) {
         if (m_sum)
@@ -163,6 +169,8 @@ void MeasurementBar::syncDisplay()
     if (!m)
         return;
     m_name->setText(m->name);
+    double low = 0.0, high = 0.0;
+    m_measure->setText(m_store->fitBand(chn, &low, &high) ? tr("Measure Again") : tr("Measure ..."));
     m_name->setToolTip(m_store->path(chn));
     const QSignalBlocker b1(m_bandLow), b2(m_bandHigh), b3(m_shift), b4(m_target);
     m_bandLow->setValue(int(m_store->bandLow()));

@@ -14,8 +14,9 @@ class SumPreview;
 
 // The row above the curve view while the selected output has a measurement: its name, the
 // band its mean level is normalised over, the shift of the shown curves, the target, and
-// the Auto EQ and clear buttons; with a sum preview, its switch, the dip it names and the
-// button of the change that removes most of it. Hidden while the selected output has none.
+// the Measure, Auto EQ and clear buttons; with a sum preview, its switch, the dip it names
+// and the button of the change that removes most of it. Hidden while the selected output has
+// none.
 class MeasurementBar : public QFrame
 {
     Q_OBJECT
@@ -34,6 +35,8 @@ public:
 
     // The sum preview the switch turns on and whose dip and change the row shows.
     void setSumPreview(SumPreview* preview);
+    // "Measure ...", or "Measure Again" once an Auto EQ was applied to the output.
+    QPushButton* measureButton() const { return m_measure; }
 
 public slots:
     // Shows the selected output's values, or hides the row when it has no measurement.
@@ -71,4 +74,5 @@ private:
     // The change is worked out once the sum has been still for a moment, not on every
     // drag step.
     QTimer* m_sumFixTimer = nullptr;
+    QPushButton* m_measure = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "model/measurementstore.h"
 #include "model/outputchannel.h"
 #include "ui/eq/autoeqdialog.h"
+#include "ui/eq/measuredialog.h"
 #include "scenes/sceneflows.h"
 #include "ui/shell/aboutdialog.h"
 #include "ui/shell/editmenu.h"
@@ -317,6 +318,12 @@ QMenu* TitleBar::buildFileMenu(QWidget* parent)
                                                 [] { MeasurementFlows::clearMeasurement(); });
     clearMeasurement->setObjectName(QStringLiteral("ClearMeasurementAction"));
     clearMeasurement->setEnabled(measured);
+    QAction* measure = menu->addAction(tr("Measure ..."), this, [this] { MeasureDialog::openFor(window()); });
+    measure->setObjectName(QStringLiteral("MeasureAction"));
+    QAction* exportMeasurement = menu->addAction(tr("Export Measurement ..."), this,
+                                                 [] { MeasurementFlows::exportMeasurement(); });
+    exportMeasurement->setObjectName(QStringLiteral("ExportMeasurementAction"));
+    exportMeasurement->setEnabled(measured);
     QAction* autoEQ = menu->addAction(tr("Auto EQ ..."), this, [this] { AutoEQDialog::openFor(window()); });
     autoEQ->setObjectName(QStringLiteral("AutoEQAction"));
     autoEQ->setEnabled(measured);
