@@ -111,6 +111,8 @@ DSPDevice::DSPDevice(QObject* parent)
     m_devInfoTimer = new QTimer(this);
     m_devInfoTimer->setSingleShot(true);
     m_devInfoTimer->setInterval(kDevInfoDelayMs);
+    // Due 2.0 s after the open: a coarse timer may fire up to a twentieth of that late.
+    m_devInfoTimer->setTimerType(Qt::PreciseTimer);
     m_upgradeTimer = new QTimer(this);
     m_upgradeTimer->setSingleShot(true);
     m_upgradeTimer->setInterval(kUpgradeWatchdogMs);

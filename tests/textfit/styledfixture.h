@@ -6,6 +6,7 @@
 #include "app/translation.h"
 
 #include <QApplication>
+#include <QTest>
 
 // The program's objects with the program's style sheets, as the user sees them; the
 // language a test installs is removed again afterwards.
@@ -22,5 +23,16 @@ protected:
         Translation::install(-1);
         qApp->setStyleSheet(QString());
         UiTest::TearDown();
+    }
+
+    // Starts again over an amplifier of this family, with the main window shown; false when
+    // the window was never exposed.
+    bool showFresh(const StandinConfig& config)
+    {
+        TearDown();
+        SetUp();
+        build(config);
+        window->showCentered();
+        return QTest::qWaitForWindowExposed(window.get());
     }
 };

@@ -8,6 +8,8 @@
 #include "ui/inputs/inputcfgpage.h"
 #include "ui/outputs/delaygrouppage.h"
 #include "ui/outputs/gainconfigpanel.h"
+#include "ui/inputs/inputcfgbox.h"
+#include "ui/inputs/inputcfgtitle.h"
 #include "ui/outputs/outputconfigpanel.h"
 #include "widgets/scrollhint.h"
 
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -93,11 +96,7 @@ TEST_F(WindowLayout, OverlayPagesLeaveNoCutPieceOfTheHomePage)
     const Family families[] = {{"16x16", StandinConfig::for16x16()}, {"8x12", StandinConfig::for8x12()}};
     QStringList cut;
     for (const Family& family : families) {
-        TearDown();
-        SetUp();
-        build(family.config);
-        window->showCentered();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(showFresh(family.config));
         for (const QSize& screen : {QSize(1920, 1080), QSize(800, 600)}) {
             fitTo(screen);
             for (int page : {3, 5}) {
@@ -134,6 +133,83 @@ TEST_F(WindowLayout, OverlayPagesLeaveNoCutPieceOfTheHomePage)
         }
     }
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every row of the Input page can be brought into view whole, inside the window, with its
+// title beside it: an arrow at the page's lower edge says that more rows lie below and a
+// click moves them up; at the last row the arrow points back up instead.
+TEST_F(WindowLayout, EveryInputRowCanBeReached)
+{
+    struct Family {
+        const char* name;
+        StandinConfig config;
+    };
+    const Family families[] = {{"16x16", StandinConfig::for16x16()}, {"8x12", StandinConfig::for8x12()}};
+    for (const Family& family : families) {
+        ASSERT_TRUE(showFresh(family.config));
+        for (int language : {0, 1}) {
+            Translation::install(language);
+            for (const QSize& screen : {QSize(800, 600), QSize(1920, 1080)}) {
+                fitTo(screen);
+                window->mainPanel()->doCurrentPageChanged(3);
+                QCoreApplication::processEvents();
+                const std::string tag = QStringLiteral("%1 %2 %3x%4")
+                                            .arg(family.name, language ? "zh" : "en")
+                                            .arg(screen.width())
+                                            .arg(screen.height())
+                                            .toStdString();
+                InputCfgPage* page = home()->inputCfgPage();
+                ASSERT_TRUE(page->isVisible()) << tag;
+                // The page ends above the window's lower edge.
+                const QRect pageInWindow(page->mapTo(window.get(), QPoint(0, 0)), page->size());
+                EXPECT_LE(pageInWindow.bottom(), window->rect().bottom())
+                    << tag << ": the page at y " << pageInWindow.y() << ", " << pageInWindow.height()
+                    << " px high, in a window " << window->height() << " px high";
+                QScrollArea* grid = page->gridArea();
+                ScrollHint* down = hint(grid, ScrollHint::Side::Bottom);
+                ScrollHint* up = hint(grid, ScrollHint::Side::Top);
+                ASSERT_TRUE(down && up) << tag;
+                grid->verticalScrollBar()->setValue(0);
+                QCoreApplication::processEvents();
+                EXPECT_FALSE(up->isVisible()) << tag;
+
+                // Walks down with the arrow; every shown row is seen whole at some point,
+                // its title level with it.
+                QSet<int> seen;
+                int rowsShown = 0;
+                for (int step = 0; step < 20; ++step) {
+                    rowsShown = 0;
+                    for (int r = 0; r < page->rowCount(); ++r) {
+                        InputCfgBox* first = page->box(r, 0);
+                        InputCfgTitle* title = page->title(r);
+                        if (!first || !first->isVisibleTo(page))
+                            continue;
+                        ++rowsShown;
+                        const QRect inView(first->mapTo(grid->viewport(), QPoint(0, 0)), first->size());
+                        if (!grid->viewport()->rect().contains(inView))
+                            continue;
+                        seen.insert(r);
+                        const int titleTop = title->mapTo(page, QPoint(0, 0)).y();
+                        EXPECT_EQ(titleTop, first->mapTo(page, QPoint(0, 0)).y()) << tag << " row " << r;
+                    }
+                    if (!down->isVisible())
+                        break;
+                    QTest::mouseClick(down, Qt::LeftButton);
+                    QCoreApplication::processEvents();
+                }
+                EXPECT_GT(rowsShown, 0) << tag;
+                EXPECT_EQ(seen.size(), rowsShown) << tag;
+                EXPECT_FALSE(down->isVisible()) << tag;
+                // Rows beyond the edge: the walk ended at the far end, and the arrow back shows.
+                if (grid->verticalScrollBar()->maximum() > 0) {
+                    EXPECT_EQ(grid->verticalScrollBar()->value(), grid->verticalScrollBar()->maximum()) << tag;
+                    EXPECT_TRUE(up->isVisible()) << tag;
+                }
+                grid->verticalScrollBar()->setValue(0);
+            }
+        }
+        Translation::install(-1);
+    }
 }
 
 // On an 800x600 screen the title bar's controls sit side by side without overlapping, and the

@@ -105,11 +105,7 @@ TEST_F(TextFit, EveryPageShowsItsLongestValuesAndLabelsWhole)
     QStringList cut;
     int boxes = 0;
     for (const Family& family : families) {
-        TearDown();
-        SetUp();
-        build(family.config);
-        window->showCentered();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(showFresh(family.config));
         for (int language : {0, 1}) {
             Translation::install(language);
             QCoreApplication::processEvents();

@@ -6,12 +6,15 @@
 #include "ui/inputs/inputcfgbox.h"
 #include "ui/inputs/inputcfgtitle.h"
 #include "widgets/appmetrics.h"
+#include "widgets/scrollhint.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -52,7 +55,8 @@ InputCfgPage::InputCfgPage(QWidget* parent)
     m_pTitleArea = makeArea(this);
     m_pTitleLayout = new QVBoxLayout(m_pTitleArea->widget());
     m_pTitleLayout->setSpacing(2);
-    m_pTitleLayout->setContentsMargins(0, 0, 0, 0);
+    // The same height as the grid (its bottom margin too), so both scroll alike to the last row.
+    m_pTitleLayout->setContentsMargins(0, 0, 0, 2);
 
     m_pGridArea = makeArea(this);
     m_pGridLayout = new QGridLayout(m_pGridArea->widget());
@@ -84,6 +88,13 @@ InputCfgPage::InputCfgPage(QWidget* parent)
     // Hidden rows leave no gap at the bottom.
     m_pTitleLayout->addStretch(1);
     m_pGridLayout->setRowStretch(m_rows, 1);
+
+    // Rows below (or above) the page's edge are announced by an arrow there; a click moves
+    // the rows by as many whole rows as the page shows, the title column with them.
+    for (ScrollHint::Side side : {ScrollHint::Side::Top, ScrollHint::Side::Bottom}) {
+        auto* hint = new ScrollHint(m_pGridArea, side);
+        connect(hint, &ScrollHint::stepRequested, this, &InputCfgPage::stepRows);
+    }
 
     connect(m_pTitleArea->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &InputCfgPage::onTitleScrollBarChanged);
@@ -213,6 +224,15 @@ void InputCfgPage::onTitleScrollBarChanged(int value)
 void InputCfgPage::onInputCfgPageScrollBarChanged(int value)
 {
     m_pTitleArea->verticalScrollBar()->setValue(value);
+}
+
+void InputCfgPage::stepRows(int direction)
+{
+    QScrollBar* bar = m_pGridArea->verticalScrollBar();
+    const int pitch = m_boxes.isEmpty() ? 0 : m_boxes.first()->height() + m_pGridLayout->verticalSpacing();
+    const int shown = m_pGridArea->viewport()->height();
+    const int step = pitch > 0 && shown >= pitch ? shown / pitch * pitch : std::max(1, bar->pageStep());
+    bar->setValue(bar->value() + direction * step);
 }
 
 void InputCfgPage::doHorizontalScrollBarChanged(int value)

@@ -45,6 +45,8 @@ public slots:
     void doDspDevChanged();
     void onTitleScrollBarChanged(int value);
     void onInputCfgPageScrollBarChanged(int value);
+    // Moves the rows a page up (-1) or down (+1), by whole rows.
+    void stepRows(int direction);
 
 private:
     int m_rows = 0;

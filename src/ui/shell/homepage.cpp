@@ -277,7 +277,8 @@ void HomePage::locateInputCfgPage()
         inputHeight = int(manager->secondInputCount() * 56 * AppMetrics::ratioY());
     else
         inputHeight = AppMetrics::sy(112);
-    inputHeight = qMin(inputHeight, AppMetrics::sy(650));
+    // No taller than the home page: rows past its edge are reached by scrolling the page.
+    inputHeight = qMin(inputHeight, qMin(AppMetrics::sy(650), height()));
 
     if (w > 0) {
         m_inputPage->setFixedSize(w, qMax(0, inputHeight));

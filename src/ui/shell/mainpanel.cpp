@@ -25,8 +25,10 @@ MainPanel::MainPanel(QWidget* parent)
     m_outputPanel->setFrameShape(QFrame::StyledPanel);
     m_outputPanel->setFrameShadow(QFrame::Raised);
     m_sourceSelector = new DevSourceSelector(this);
-    m_homePage = new HomePage(this);
+    // Every widget is made under its final parent: moving a built tree to another parent
+    // makes the style sheet go over all of it again.
     m_stack = new QStackedWidget(this);
+    m_homePage = new HomePage(m_stack);
     m_stack->addWidget(m_homePage);
     connect(m_homePage, &HomePage::horizontalScrollBarChanged, m_outputPanel,
             &OutputConfigPanel::doHorizontalScrollBarChanged);

@@ -48,10 +48,9 @@ MainWindow* MainWindow::create()
 {
     if (MainPanel::instance() && g_window)
         return g_window;
-    MainPanel* panel = MainPanel::instance();
-    if (!panel)
-        panel = new MainPanel();
-    auto* window = new MainWindow(panel);
+    // A panel made before the window is taken into it; otherwise the window makes its own.
+    auto* window = new MainWindow(MainPanel::instance());
+    MainPanel* panel = window->mainPanel();
     connect(window, &MainWindow::currentPageChanged, panel, &MainPanel::doCurrentPageChanged);
     QSize available;
     if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -87,6 +86,10 @@ MainWindow::MainWindow(MainPanel* panel, QWidget* parent)
     if (!g_window)
         g_window = this;
     m_typed.reserve(128);
+    // Made here, under the window, rather than moved into it: a move makes the style sheet
+    // go over the whole panel again.
+    if (!m_panel)
+        m_panel = new MainPanel(this);
 
     m_titleBar = new WndTitleBar(this);
     auto* layout = new QVBoxLayout(this);

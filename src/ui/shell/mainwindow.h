@@ -14,6 +14,7 @@ class MainWindow : public QFrame
 {
     Q_OBJECT
 public:
+    // With no panel given, the window makes its own.
     explicit MainWindow(MainPanel* panel, QWidget* parent = nullptr);
     ~MainWindow() override;
 
