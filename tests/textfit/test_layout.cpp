@@ -86,18 +86,9 @@ TEST_F(WindowLayout, TheOutputStripShowsThatMoreOutputsExist)
 
 TEST_F(WindowLayout, OverlayPagesLeaveNoCutPieceOfTheHomePage)
 {
-    struct Family {
-        const char* name;
-        StandinConfig config;
-    };
-    const Family families[] = {{"16x16", StandinConfig::for16x16()}, {"8x12", StandinConfig::for8x12()}};
     QStringList cut;
-    for (const Family& family : families) {
-        TearDown();
-        SetUp();
-        build(family.config);
-        window->showCentered();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (const Family& family : families()) {
+        ASSERT_NO_FATAL_FAILURE(showFamily(family));
         for (const QSize& screen : {QSize(1920, 1080), QSize(800, 600)}) {
             fitTo(screen);
             for (int page : {3, 5}) {
