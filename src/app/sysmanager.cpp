@@ -6,20 +6,15 @@
 #include "app/qsingleapplication.h"
 #include "app/translation.h"
 #include "device/devmanager.h"
-#include "device/i16o16param.h"
-#include "device/i8o12param.h"
 #include "model/datamanager.h"
 #include "scenes/sceneflows.h"
-#include "standin/standinamp.h"
-#include "standin/standinbackend.h"
-#include "standin/standindemo.h"
+#include "root/approot.h"
 #include "ui/shell/mainpanel.h"
 #include "ui/shell/mainwindow.h"
 #include "ui/shell/newkeycontrol.h"
 #include "ui/scenes/sceneprompt.h"
 #include "ui/shell/titlebar.h"
 #include "ui/shell/wndtitlebar.h"
-#include "usb/hidwatcher.h"
 #include "protocol/ucharbuffer.h"
 #include "widgets/appmetrics.h"
 #include "ui/shell/startpanel.h"
@@ -34,42 +29,6 @@ namespace {
 SysManager* g_manager = nullptr;
 DemoOptions g_demo;
 
-// The demo mode's stand-in amplifier and its transport. They live until the process ends,
-// after every device object that may hold a connection to them.
-struct DemoBus
-{
-    StandinBackend backend;
-    std::unique_ptr<StandinAmp> amp;
-};
-
-DemoBus* demoBus()
-{
-    static DemoBus bus;
-    return &bus;
-}
-
-// Puts the user's demo amplifier of the family on the bus, as the last run (of tavo or
-// tavoctl) left it, and makes it the transport, so the watcher announces it and the device
-// objects find it as they would a real one. It is kept again when the program quits.
-void installDemoAmplifier(const DemoOptions& demo)
-{
-    DemoBus* bus = demoBus();
-    if (bus->amp)
-        return;
-    const QString family = demo.family == DemoFamily::I8O12 ? QStringLiteral("8x12") : QStringLiteral("16x16");
-    const QString path = StandinDemo::statePath(family);
-    if (demo.reset && !StandinDemo::reset(family))
-        qCWarning(lcApp) << "the demo amplifier's state" << path << "could not be removed";
-    bus->amp = std::make_unique<StandinAmp>(StandinDemo::config(family, demo.productId, demo.productCode));
-    StandinDemo::load(*bus->amp, path);
-    bus->backend.addAmp(bus->amp.get());
-    HidBackend::install(&bus->backend);
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [bus, path] {
-        // Kept only when this run had the amplifier (another program may hold it).
-        if (bus->amp->totalRequests() > 0 && !StandinDemo::save(*bus->amp, path))
-            qCWarning(lcApp) << "the demo amplifier could not be kept in" << path;
-    });
-}
 } // namespace
 
 SysManager* SysManager::instance() { return g_manager; }
@@ -110,37 +69,38 @@ SysManager::SysManager(QObject* parent)
     appFont.setPixelSize(14);
     AppMetrics::setApplicationFont(appFont);
 
-    // Notices, questions, file choosers and the scene dialogs of the device and scene flows
-    // use the real dialogs from here on.
-    m_prompt = std::make_unique<ScenePrompt>();
-    UserPrompt::setInstance(m_prompt.get());
-
-    // 4. Device manager.
-    DevManager* devManager = DevManager::instance();
+    // 4. The object graph: notices, questions, file choosers and the scene dialogs of the
+    //    device and scene flows use the real dialogs from here on; in demo mode the
+    //    stand-in amplifier becomes the transport first, so the watcher (vendor 0x2018)
+    //    announces its arrival; otherwise only hidapi is used. Then the device manager and
+    //    the watcher, before the device objects, which connect to it.
+    AppRoot::Settings settings;
+    settings.ownedPrompt = std::make_shared<ScenePrompt>();
+    if (g_demo.family != DemoFamily::None) {
+        settings.demo.family = g_demo.family == DemoFamily::I8O12 ? QStringLiteral("8x12") : QStringLiteral("16x16");
+        settings.demo.productId = g_demo.productId;
+        settings.demo.productCode = g_demo.productCode;
+        settings.demo.reset = g_demo.reset;
+    }
+    m_root = std::make_unique<AppRoot>(std::move(settings));
+    if (!m_root->demoError().isEmpty())
+        qCWarning(lcApp) << "the demo amplifier's state" << m_root->demoError();
+    DevManager* devManager = m_root->manager.get();
 
     // 5. Settings, and the scene flows that the File menu, the panels and the shell run.
     ConfigManger::createInstance(this);
     SceneFlows::createInstance(this);
 
-    // 6. HidWatcher for vendor 0x2018; before the device objects, which connect to it.
-    //    In demo mode the stand-in amplifier becomes the transport first, so the watcher
-    //    announces its arrival; otherwise only hidapi is used.
-    if (g_demo.family != DemoFamily::None)
-        installDemoAmplifier(g_demo);
-    // The window and the command line never hold one amplifier at the same time.
+    // 6. The window and the command line never hold one amplifier at the same time.
     DeviceLock::setDirectory(DeviceLock::defaultDirectory(g_demo.family != DemoFamily::None));
-    auto* watcher = new HidWatcher(0x2018);
-    watcher->setParent(this);
 
     // 7. Device objects: the 8x12 object first, then the 16x16 object, which becomes the
-    //    current device. With demoFamily() set, the stand-in amplifier of that family is
-    //    the transport instead of hidapi.
-    new I8O12Param(watcher, this);
-    new I16O16Param(watcher, this);
+    //    current device.
+    m_root->buildDevices();
 
-    // 8. DataManager, parent this; it connects its setStoredEQType to ConfigManger::eqTypeLoaded
-    //    itself (once).
-    DataManager::createInstance(this);
+    // 8. DataManager; it connects its setStoredEQType to ConfigManger::eqTypeLoaded itself
+    //    (once).
+    m_root->buildDataManager();
 
     // 12. Translator for the stored language. Installed before any window exists, so the
     //     start panel comes up in its language and no window is translated twice.
@@ -202,8 +162,9 @@ SysManager::~SysManager()
 {
     TitleBar::setLanguageSwitcher(nullptr);
     delete m_ownWindow;
-    if (UserPrompt::instance() == m_prompt.get())
-        UserPrompt::setInstance(nullptr);
+    // The amplifier is closed and every object of the graph is gone before the program
+    // ends (the demo amplifier last, kept in its state file).
+    m_root.reset();
     if (g_manager == this)
         g_manager = nullptr;
 }

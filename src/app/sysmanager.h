@@ -10,7 +10,7 @@
 #include <memory>
 
 
-class UserPrompt;
+class AppRoot;
 
 // The application manager: one per process (the first instance only), created by the
 // program entry with the application as parent. It applies the style sheets, the
@@ -79,5 +79,6 @@ private:
     // The main window this manager built (and deletes); m_mainWindow is whichever window
     // is registered to be shown.
     QPointer<QWidget> m_ownWindow;
-    std::unique_ptr<UserPrompt> m_prompt;
+    // Devices, watcher, data manager, prompt and the demo amplifier.
+    std::unique_ptr<AppRoot> m_root;
 };

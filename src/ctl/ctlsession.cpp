@@ -6,7 +6,6 @@
 #include "device/i16o16param.h"
 #include "device/i8o12param.h"
 #include "model/datamanager.h"
-#include "usb/hidwatcher.h"
 #include "usb/datatransfer.h"
 
 #include <QDebug>
@@ -21,19 +20,25 @@ constexpr int kSmallReadCapMs = 20000;
 constexpr int kQueueCapMs = 60000;
 } // namespace
 
-CtlSession::CtlSession(bool watch)
-    : m_mgr(std::make_unique<DevManager>())
+namespace {
+AppRoot::Settings ctlSettings(bool watch)
 {
-    DSPDevice::setImmediateLoads(true);
-    DSPDevice::setWaitWhileHeld(false);
-    if (watch)
-        m_watcher = std::make_unique<HidWatcher>(DSPDevice::kVendorId);
+    AppRoot::Settings s;
+    s.watch = watch;
+    s.immediateLoads = true;
+    s.waitWhileHeld = false;
+    return s;
+}
+} // namespace
+
+CtlSession::CtlSession(bool watch)
+    : m_graph(ctlSettings(watch))
+{
     // The same order as the window: the 8x12 object first, then the 16x16 object, which is
     // current until an amplifier identifies itself. Each tries to open its amplifier now.
-    m_dev8 = std::make_unique<I8O12Param>(m_watcher.get());
-    m_dev16 = std::make_unique<I16O16Param>(m_watcher.get());
-    m_dm = DataManager::createInstance(&m_root);
-    for (DSPDevice* d : {static_cast<DSPDevice*>(m_dev8.get()), static_cast<DSPDevice*>(m_dev16.get())}) {
+    m_graph.buildDevices();
+    m_dm = m_graph.buildDataManager();
+    for (DSPDevice* d : devices()) {
         QObject::connect(d, &DSPDevice::loadFailed, &m_root, [this] { m_failed = true; });
         QObject::connect(d, &DSPDevice::dataError, &m_root, [this] { m_failed = true; });
         QObject::connect(d->transfer(), &DataTransfer::cmdSendError, &m_root, [this] { m_failed = true; });
@@ -41,23 +46,9 @@ CtlSession::CtlSession(bool watch)
     }
 }
 
-CtlSession::~CtlSession()
-{
-    // Closing the handles first wakes the reader threads out of their blocking reads, so
-    // the engines stop at once instead of after a whole read time-out.
-    for (DSPDevice* d : devices())
-        QMetaObject::invokeMethod(d, "closeDevice", Qt::DirectConnection);
-    delete m_dm;
-    m_dm = nullptr;
-    m_dev16.reset();
-    m_dev8.reset();
-    m_watcher.reset();
-    m_mgr.reset();
-    DSPDevice::setImmediateLoads(false);
-    DSPDevice::setWaitWhileHeld(true);
-}
+CtlSession::~CtlSession() = default;
 
-QList<DSPDevice*> CtlSession::devices() const { return {m_dev8.get(), m_dev16.get()}; }
+QList<DSPDevice*> CtlSession::devices() const { return {m_graph.dev8.get(), m_graph.dev16.get()}; }
 
 ImageDevice* CtlSession::imageDevice() const { return qobject_cast<ImageDevice*>(m_dev); }
 
@@ -65,7 +56,7 @@ SceneFamily CtlSession::family() const
 {
     if (!m_dev)
         return SceneFamily::None;
-    return m_dev == m_dev16.get() ? SceneFamily::I16O16 : SceneFamily::I8O12;
+    return m_dev == m_graph.dev16.get() ? SceneFamily::I16O16 : SceneFamily::I8O12;
 }
 
 QString CtlSession::familyName() const
@@ -99,10 +90,10 @@ int CtlSession::connect(int needs, QString* message)
     QElapsedTimer clock;
     clock.start();
     // The open attempts of a family that is not plugged in take a few retries.
-    waitImpl([this] { return m_dev16->isOpen() || m_dev8->isOpen() || (!m_dev16->isOpening() && !m_dev8->isOpening()); },
+    waitImpl([this] { return m_graph.dev16->isOpen() || m_graph.dev8->isOpen() || (!m_graph.dev16->isOpening() && !m_graph.dev8->isOpening()); },
              kConnectCapMs);
-    m_dev = m_dev16->isOpen() ? static_cast<DSPDevice*>(m_dev16.get())
-          : m_dev8->isOpen()  ? static_cast<DSPDevice*>(m_dev8.get())
+    m_dev = m_graph.dev16->isOpen() ? static_cast<DSPDevice*>(m_graph.dev16.get())
+          : m_graph.dev8->isOpen()  ? static_cast<DSPDevice*>(m_graph.dev8.get())
                               : nullptr;
     if (!m_dev) {
         const QString holder = DSPDevice::heldElsewhereAnywhere();

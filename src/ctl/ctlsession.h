@@ -1,5 +1,6 @@
 #pragma once
 
+#include "root/approot.h"
 #include "scenes/scenefile.h"
 
 #include <QList>
@@ -11,7 +12,6 @@ class DataManager;
 class DevManager;
 class DSPDevice;
 class I16O16Param;
-class HidWatcher;
 class I8O12Param;
 class ImageDevice;
 
@@ -25,11 +25,11 @@ enum CtlExit {
     ExitInUse = 5,
 };
 
-// The objects one tavoctl run talks to the amplifier through: the device manager, both
-// device objects and the data manager, built as the window builds them (without the
-// watcher: a run is short, and a vanished amplifier shows as a failed transfer). The
-// connection runs without the window's pauses. Destroying the session closes the
-// amplifier and lets the lock go.
+// The objects one tavoctl run talks to the amplifier through: the program's object graph
+// (AppRoot) built as the window builds it, without the watcher (a run is short, and a
+// vanished amplifier shows as a failed transfer), with the connection running without the
+// window's pauses and without waiting for an amplifier another program holds. Destroying
+// the session closes the amplifier and lets the lock go.
 class CtlSession
 {
 public:
@@ -67,11 +67,9 @@ public:
 private:
     bool waitImpl(const std::function<bool()>& pred, int ms);
 
+    // The receiver of the connections the session makes to the graph.
     QObject m_root;
-    std::unique_ptr<DevManager> m_mgr;
-    std::unique_ptr<HidWatcher> m_watcher;
-    std::unique_ptr<I8O12Param> m_dev8;
-    std::unique_ptr<I16O16Param> m_dev16;
+    AppRoot m_graph;
     DataManager* m_dm = nullptr;
     DSPDevice* m_dev = nullptr;
     bool m_failed = false;

@@ -66,6 +66,18 @@ public:
     bool isModelAccepted() const;
     int sceneCount() const;
 
+    // ---- how the device objects connect ---------------------------------------------
+    // The connection sequence without its pauses: the device information is read as soon
+    // as the handle is open and the parameter image as soon as it is valid. The command
+    // line program runs so; the window keeps the amplifier's pauses (the default).
+    void setImmediateLoads(bool on) { m_immediateLoads = on; }
+    bool immediateLoads() const { return m_immediateLoads; }
+    // Whether a held amplifier is waited for (the window: a notice, and retries until it is
+    // free; the default) or only reported through DSPDevice::heldElsewhere() (the command
+    // line, which exits and says so itself).
+    void setWaitWhileHeld(bool on) { m_waitWhileHeld = on; }
+    bool waitWhileHeld() const { return m_waitWhileHeld; }
+
     static constexpr int kMaxOutputs = 16;
     static constexpr int kMaxInputs = 16;
     static constexpr int kMaxScenes = 10;
@@ -88,6 +100,8 @@ private:
     QByteArray m_devInfo;
     bool m_recordValid = false;
     QList<quint32> m_supportedCodes;
+    bool m_immediateLoads = false;
+    bool m_waitWhileHeld = true;
 
     QPointer<DSPDevice> m_dev8x12;
     QPointer<DSPDevice> m_dev16x16;

@@ -40,8 +40,6 @@ namespace {
 
 constexpr int kDevInfoDelayMs = 2000;
 constexpr int kLoadDelayMs = 500;
-bool g_immediateLoads = false;
-bool g_waitWhileHeld = true;
 // Resend time of the small background reads (device information, product model, sub mix):
 // an answer that never comes fails them after three sends instead of leaving them pending
 // for ever.
@@ -194,7 +192,7 @@ void DSPDevice::openFamily(const QList<int>& productIds)
                                                   .arg(productIds.value(0), 4, 16, QLatin1Char('0')));
     if (!m_lock->tryLock()) {
         setHeldBy(m_lock->holder().isEmpty() ? tr("another program") : m_lock->holder());
-        if (g_waitWhileHeld)
+        if (waitWhileHeld())
             m_busyRetry->start(Timing::ms(kBusyRetryMs));
         return;
     }
@@ -225,7 +223,7 @@ void DSPDevice::doOpenFinished(bool opened, HidOpenError why)
     m_transfer->setDevice(m_handle);
     emit connectStateChanged();
     if (!m_upgrading)
-        m_devInfoTimer->start(g_immediateLoads ? 0 : Timing::ms(kDevInfoDelayMs));
+        m_devInfoTimer->start(immediateLoads() ? 0 : Timing::ms(kDevInfoDelayMs));
 }
 
 void DSPDevice::closeDevice()
@@ -296,11 +294,18 @@ QString DSPDevice::heldElsewhereAnywhere()
     return holder;
 }
 
-void DSPDevice::setImmediateLoads(bool on) { g_immediateLoads = on; }
+bool DSPDevice::immediateLoads() const
+{
+    const DevManager* mgr = DevManager::existingInstance();
+    return mgr && mgr->immediateLoads();
+}
 
-void DSPDevice::setWaitWhileHeld(bool on) { g_waitWhileHeld = on; }
+bool DSPDevice::waitWhileHeld() const
+{
+    const DevManager* mgr = DevManager::existingInstance();
+    return !mgr || mgr->waitWhileHeld();
+}
 
-bool DSPDevice::immediateLoads() { return g_immediateLoads; }
 
 void DSPDevice::setHeldBy(const QString& holder)
 {
@@ -310,7 +315,7 @@ void DSPDevice::setHeldBy(const QString& holder)
     m_heldBy = holder;
     qCDebug(lcDevice) << Q_FUNC_INFO << "amplifier held by" << holder;
     emit connectStateChanged();
-    if (!g_waitWhileHeld)
+    if (!waitWhileHeld())
         return;
     if (!holder.isEmpty())
         showNotice(tr("The amplifier is in use by %1.\n"
@@ -402,7 +407,7 @@ void DSPDevice::holdEditsUntilLoaded()
 void DSPDevice::onDevInfoLoaded()
 {
     DevManager::instance()->setCurrentDevice(this);
-    QTimer::singleShot(g_immediateLoads ? 0 : Timing::ms(kLoadDelayMs), this, &DSPDevice::loadDspConfigs);
+    QTimer::singleShot(immediateLoads() ? 0 : Timing::ms(kLoadDelayMs), this, &DSPDevice::loadDspConfigs);
 }
 
 void DSPDevice::onDataError() { DevManager::instance()->setCurrentDevice(this); }

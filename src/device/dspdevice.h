@@ -253,16 +253,10 @@ public:
     // Whether a device object of the process finds its amplifier held elsewhere while none
     // is open: who holds it, or empty.
     static QString heldElsewhereAnywhere();
-    // Whether a held amplifier is waited for (the window: a notice, and retries until it is
-    // free; the default) or only reported through heldElsewhere() (the command line, which
-    // exits and says so itself).
-    static void setWaitWhileHeld(bool on);
-
-    // The connection sequence without its pauses: the device information is read as soon
-    // as the handle is open and the parameter image as soon as it is valid. The command
-    // line program runs so; the window keeps the amplifier's pauses.
-    static void setImmediateLoads(bool on);
-    static bool immediateLoads();
+    // How the object connects (immediate loads, waiting while held) is a setting of the
+    // device manager it registers with (DevManager::setImmediateLoads, setWaitWhileHeld).
+    bool immediateLoads() const;
+    bool waitWhileHeld() const;
     // The open attempts after an arrival (or at construction) are still running.
     bool isOpening() const;
     virtual int getRemoteTime() const = 0;

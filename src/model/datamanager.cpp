@@ -1095,7 +1095,7 @@ void DataManager::doDspParamLoaded()
     emit eqParamChanged();
     emit sourceChanged();
     // Without the pauses (the command line) whoever connected reads these blocks itself.
-    if (DSPDevice::immediateLoads())
+    if (DevManager::instance()->immediateLoads())
         return;
     QTimer::singleShot(Timing::ms(kSubInfoDelayMs), this, &DataManager::startLoadSubInfo);
     QTimer::singleShot(Timing::ms(kProductModelDelayMs), this, &DataManager::startLoadProductModel);

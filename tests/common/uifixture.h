@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/rootfixture.h"
 #include "common/testenv.h"
 
 #include "core/configmanger.h"
@@ -60,25 +61,17 @@ protected:
         ConfigManger::createInstance(nullptr);
         ConfigManger::instance()->setDebugMode(false);
         AppMetrics::setRatios(1.0, 1.0, 1.0);
-        UserPrompt::setInstance(&prompt);
-        HidBackend::install(&backend);
         MainWindow::setQuitFunction([this] { ++quits; });
     }
 
     void TearDown() override
     {
         window.reset();
-        dm.reset();
-        dev16.reset();
-        dev8.reset();
-        watcher.reset();
-        manager.reset();
-        HidBackend::install(nullptr);
+        root.shutDown();
         if (amp)
             backend.removeAmp(amp.get());
         amp.reset();
         MainWindow::setQuitFunction(nullptr);
-        UserPrompt::setInstance(nullptr);
         ConfigManger::instance()->setDebugMode(false);
     }
 
@@ -94,12 +87,8 @@ protected:
                 amp->setPresenceMask(quint32(presenceMask));
             backend.addAmp(amp.get());
         }
-        manager = std::make_unique<DevManager>();
-        watcher = std::make_unique<HidWatcher>(0x2018);
-        watcher->attachBackend(&backend);
-        dev8 = std::make_unique<I8O12Param>(watcher.get());
-        dev16 = std::make_unique<I16O16Param>(watcher.get());
-        dm.reset(DataManager::createInstance(nullptr));
+        root.buildDevices();
+        root.buildDataManager();
         window.reset(MainWindow::create());
         QObject::connect(window.get(), &MainWindow::windowRatioComputed,
                          [](double x, double y, double m) { AppMetrics::setRatios(x, y, m); });
@@ -117,11 +106,7 @@ protected:
     RecordingPrompt prompt;
     StandinBackend backend;
     std::unique_ptr<StandinAmp> amp;
-    std::unique_ptr<DevManager> manager;
-    std::unique_ptr<HidWatcher> watcher;
-    std::unique_ptr<I8O12Param> dev8;
-    std::unique_ptr<I16O16Param> dev16;
-    std::unique_ptr<DataManager> dm;
+    TAVO_TEST_GRAPH(&backend, &prompt);
     std::unique_ptr<MainWindow> window;
     int quits = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/rootfixture.h"
 #include "common/testenv.h"
 
 #include "core/userprompt.h"
@@ -120,80 +121,44 @@ private:
     std::shared_ptr<std::mutex> m_mutex = std::make_shared<std::mutex>();
 };
 
-// A 16x16 amplifier (stand-in) on the bus, the watcher, the device manager and the scripted
-// user; the device object is made by start() so a test can set the amplifier up first.
+// A 16x16 amplifier (stand-in) on the bus, the program's object graph (the watcher, the
+// device manager) and the scripted user; the device object is made by start() so a test can
+// set the amplifier up first.
 class DeviceFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        backend.addAmp(&amp);
-        HidBackend::install(&tamper);
-        UserPrompt::setInstance(&prompt);
-        manager = std::make_unique<DevManager>();
-        watcher = std::make_unique<HidWatcher>(0x2018);
-        watcher->attachBackend(&tamper);
-    }
+    void SetUp() override { backend.addAmp(&amp); }
 
     void TearDown() override
     {
-        dev.reset();
-        watcher.reset();
-        manager.reset();
-        UserPrompt::setInstance(nullptr);
-        HidBackend::install(nullptr);
+        root.shutDown();
         backend.removeAmp(&amp);
     }
 
     // Creates the device object; with waitLoaded, waits for the parameter image.
     void start(bool waitLoaded = true)
     {
-        dev = std::make_unique<I16O16Param>(watcher.get());
+        root.buildDevices(AppRoot::Only16x16);
         if (waitLoaded) {
             ASSERT_TRUE(waitLoad());
         }
     }
 
     // Waits for the next dspParamLoaded() of the device.
-    bool waitLoad(int ms = 20000)
-    {
-        QSignalSpy spy(dev.get(), &DSPDevice::dspParamLoaded);
-        return TestEnv::waitFor([&] { return spy.count() > 0; }, ms);
-    }
-
+    bool waitLoad(int ms = 20000) { return TestRoot::waitLoad(dev.get(), ms); }
     // Lets the queue send everything and the replies come back.
-    bool settle(int ms = 20000)
-    {
-        return TestEnv::waitFor([&] { return dev->queuedCount() == 0; }, ms);
-    }
-
+    bool settle(int ms = 20000) { return TestRoot::settle(dev.get(), ms); }
     // Codes of the requests the amplifier received, in order, from index `from` on.
-    QList<quint32> requestCodes(size_t from = 0) const
-    {
-        QList<quint32> codes;
-        const auto log = amp.requestLog();
-        for (size_t i = from; i < log.size(); ++i) {
-            codes.append(log[i].command);
-        }
-        return codes;
-    }
-
+    QList<quint32> requestCodes(size_t from = 0) const { return TestRoot::requestCodes(amp, from); }
     // The same, with runs of one code (the chunks of a transfer) collapsed.
-    QList<quint32> requestSteps(size_t from = 0) const
-    {
-        QList<quint32> steps;
-        for (quint32 c : requestCodes(from)) {
-            if (steps.isEmpty() || steps.last() != c)
-                steps.append(c);
-        }
-        return steps;
-    }
+    QList<quint32> requestSteps(size_t from = 0) const { return TestRoot::requestSteps(amp, from); }
 
     StandinAmp amp;
     StandinBackend backend;
     TamperBackend tamper{&backend};
     ScriptedPrompt prompt;
-    std::unique_ptr<DevManager> manager;
-    std::unique_ptr<HidWatcher> watcher;
-    std::unique_ptr<I16O16Param> dev;
+    AppRoot root{TestRoot::settings(&tamper, &prompt)};
+    std::unique_ptr<DevManager>& manager = root.manager;
+    std::unique_ptr<HidWatcher>& watcher = root.watcher;
+    std::unique_ptr<I16O16Param>& dev = root.dev16;
 };

@@ -8,31 +8,19 @@
 #include <memory>
 
 // An 8x12 amplifier (stand-in, product 0x0101 unless a test picks another) on the bus, the
-// watcher, the device manager and the scripted user; the device object is made by start()
-// so a test can set the amplifier up first.
+// program's object graph (the watcher, the device manager) and the scripted user; the device
+// object is made by start() so a test can set the amplifier up first.
 class Fixture8x12 : public ::testing::Test
 {
 protected:
     static constexpr int kScene = 11908;
     static constexpr int kImage = 12004;
 
-    void SetUp() override
-    {
-        HidBackend::install(&tamper);
-        UserPrompt::setInstance(&prompt);
-        manager = std::make_unique<DevManager>();
-        watcher = std::make_unique<HidWatcher>(0x2018);
-        watcher->attachBackend(&tamper);
-        useAmp(StandinConfig::for8x12(0x0101));
-    }
+    void SetUp() override { useAmp(StandinConfig::for8x12(0x0101)); }
 
     void TearDown() override
     {
-        dev.reset();
-        watcher.reset();
-        manager.reset();
-        UserPrompt::setInstance(nullptr);
-        HidBackend::install(nullptr);
+        root.shutDown();
         if (amp)
             backend.removeAmp(amp.get());
     }
@@ -56,17 +44,13 @@ protected:
     // Creates the device object; with waitLoaded, waits for the parameter image.
     void start(bool waitLoaded = true)
     {
-        dev = std::make_unique<I8O12Param>(watcher.get());
+        root.buildDevices(AppRoot::Only8x12);
         if (waitLoaded) {
             ASSERT_TRUE(waitLoad());
         }
     }
 
-    bool waitLoad(int ms = 20000)
-    {
-        QSignalSpy spy(dev.get(), &DSPDevice::dspParamLoaded);
-        return TestEnv::waitFor([&] { return spy.count() > 0; }, ms);
-    }
+    bool waitLoad(int ms = 20000) { return TestRoot::waitLoad(dev.get(), ms); }
 
     // Waits until the device information has been read (the object is then current).
     bool waitIdentified(int ms = 20000)
@@ -77,30 +61,10 @@ protected:
     // Real time for something that must not happen (the flows' waits are scaled down).
     static void idle(int ms) { TestEnv::waitFor([] { return false; }, ms); }
 
-    bool settle(int ms = 20000)
-    {
-        return TestEnv::waitFor([&] { return dev->queuedCount() == 0; }, ms);
-    }
-
-    QList<quint32> requestCodes(size_t from = 0) const
-    {
-        QList<quint32> codes;
-        const auto log = amp->requestLog();
-        for (size_t i = from; i < log.size(); ++i)
-            codes.append(log[i].command);
-        return codes;
-    }
-
+    bool settle(int ms = 20000) { return TestRoot::settle(dev.get(), ms); }
+    QList<quint32> requestCodes(size_t from = 0) const { return TestRoot::requestCodes(*amp, from); }
     // The same, with runs of one code (the chunks of a transfer) collapsed.
-    QList<quint32> requestSteps(size_t from = 0) const
-    {
-        QList<quint32> steps;
-        for (quint32 c : requestCodes(from)) {
-            if (steps.isEmpty() || steps.last() != c)
-                steps.append(c);
-        }
-        return steps;
-    }
+    QList<quint32> requestSteps(size_t from = 0) const { return TestRoot::requestSteps(*amp, from); }
 
     // A scene whose every byte tells where it sits.
     static QByteArray patternScene(char seed)
@@ -115,7 +79,8 @@ protected:
     TamperBackend tamper{&backend};
     std::unique_ptr<StandinAmp> amp;
     ScriptedPrompt prompt;
-    std::unique_ptr<DevManager> manager;
-    std::unique_ptr<HidWatcher> watcher;
-    std::unique_ptr<I8O12Param> dev;
+    AppRoot root{TestRoot::settings(&tamper, &prompt)};
+    std::unique_ptr<DevManager>& manager = root.manager;
+    std::unique_ptr<HidWatcher>& watcher = root.watcher;
+    std::unique_ptr<I8O12Param>& dev = root.dev8;
 };

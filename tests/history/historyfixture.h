@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/rootfixture.h"
 #include "common/testenv.h"
 
 #include "device/devmanager.h"
@@ -45,12 +46,7 @@ class HistoryTest : public ::testing::TestWithParam<Product>
 protected:
     void TearDown() override
     {
-        dm.reset();
-        dev16.reset();
-        dev8.reset();
-        watcher.reset();
-        manager.reset();
-        HidBackend::install(nullptr);
+        root.shutDown();
         if (amp)
             backend.removeAmp(amp.get());
     }
@@ -64,14 +60,9 @@ protected:
         amp->setScene(0, image.left(amp->layout().sceneSize));
         amp->setPresenceMask(1);
         amp->setDefaultScene(0);
-        HidBackend::install(&backend);
-        manager = std::make_unique<DevManager>();
-        watcher = std::make_unique<HidWatcher>(0x2018);
-        watcher->attachBackend(&backend);
         backend.addAmp(amp.get());
-        dev8 = std::make_unique<I8O12Param>(watcher.get());
-        dev16 = std::make_unique<I16O16Param>(watcher.get());
-        dm.reset(DataManager::createInstance(nullptr));
+        root.buildDevices();
+        root.buildDataManager();
         QSignalSpy loaded(dm.get(), &DataManager::dspParamLoaded);
         QSignalSpy mix(dm.get(), &DataManager::mixChnLoad);
         ASSERT_TRUE(TestEnv::waitFor([&] { return loaded.count() > 0 && mix.count() > 0; }, 10000));
@@ -91,11 +82,7 @@ protected:
 
     std::unique_ptr<StandinAmp> amp;
     StandinBackend backend;
-    std::unique_ptr<DevManager> manager;
-    std::unique_ptr<HidWatcher> watcher;
-    std::unique_ptr<I8O12Param> dev8;
-    std::unique_ptr<I16O16Param> dev16;
-    std::unique_ptr<DataManager> dm;
+    TAVO_TEST_GRAPH(&backend, nullptr);
     DSPDevice* dev = nullptr;
     EditHistory* history = nullptr;
 };

@@ -51,14 +51,10 @@ protected:
     // of the tool that reads back what the last one sent.
     void restart()
     {
-        manager = std::make_unique<DevManager>();
-        watcher = std::make_unique<HidWatcher>(0x2018);
-        watcher->attachBackend(&backend);
-        dev8 = std::make_unique<I8O12Param>(watcher.get());
+        root.buildDevices();
         QSignalSpy mic8(dev8.get(), &DSPDevice::micLoaded);
-        dev16 = std::make_unique<I16O16Param>(watcher.get());
         QSignalSpy mic16(dev16.get(), &DSPDevice::micLoaded);
-        dm.reset(DataManager::createInstance(nullptr));
+        root.buildDataManager();
         window.reset(MainWindow::create());
         QObject::connect(window.get(), &MainWindow::windowRatioComputed,
                          [](double x, double y, double m) { AppMetrics::setRatios(x, y, m); });
@@ -71,11 +67,7 @@ protected:
     void stop()
     {
         window.reset();
-        dm.reset();
-        dev16.reset();
-        dev8.reset();
-        watcher.reset();
-        manager.reset();
+        root.dropObjects();
     }
 
     DSPDevice* dev() const { return manager->currentDevice(); }

@@ -60,12 +60,8 @@ protected:
         amp = std::make_unique<StandinAmp>(StandinConfig::for16x16());
         prepare(*amp);
         backend.addAmp(amp.get());
-        manager = std::make_unique<DevManager>();
-        watcher = std::make_unique<HidWatcher>(0x2018);
-        watcher->attachBackend(&backend);
-        dev8 = std::make_unique<I8O12Param>(watcher.get());
-        dev16 = std::make_unique<I16O16Param>(watcher.get());
-        dm.reset(DataManager::createInstance(nullptr));
+        root.buildDevices();
+        root.buildDataManager();
         window.reset(MainWindow::create());
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/rootfixture.h"
 #include "common/testenv.h"
 
 #include "device/devmanager.h"
@@ -24,22 +25,9 @@
 class ModelTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        HidBackend::install(&backend);
-        manager = std::make_unique<DevManager>();
-        watcher = std::make_unique<HidWatcher>(0x2018);
-        watcher->attachBackend(&backend);
-    }
-
     void TearDown() override
     {
-        dm.reset();
-        dev16.reset();
-        dev8.reset();
-        watcher.reset();
-        manager.reset();
-        HidBackend::install(nullptr);
+        root.shutDown();
         if (plugged)
             backend.removeAmp(&amp);
     }
@@ -52,9 +40,8 @@ protected:
             backend.addAmp(&amp);
             plugged = true;
         }
-        dev8 = std::make_unique<I8O12Param>(watcher.get());
-        dev16 = std::make_unique<I16O16Param>(watcher.get());
-        dm.reset(DataManager::createInstance(nullptr));
+        root.buildDevices();
+        root.buildDataManager();
         ASSERT_EQ(DataManager::instance(), dm.get());
         if (withAmp && waitLoaded) {
             QSignalSpy loaded(dm.get(), &DataManager::dspParamLoaded);
@@ -95,9 +82,5 @@ protected:
     StandinAmp amp;
     StandinBackend backend;
     bool plugged = false;
-    std::unique_ptr<DevManager> manager;
-    std::unique_ptr<HidWatcher> watcher;
-    std::unique_ptr<I8O12Param> dev8;
-    std::unique_ptr<I16O16Param> dev16;
-    std::unique_ptr<DataManager> dm;
+    TAVO_TEST_GRAPH(&backend, nullptr);
 };

@@ -39,11 +39,7 @@ protected:
     void stop()
     {
         window.reset();
-        dm.reset();
-        dev16.reset();
-        dev8.reset();
-        watcher.reset();
-        manager.reset();
+        root.dropObjects();
         if (amp)
             backend.removeAmp(amp.get());
         amp.reset();

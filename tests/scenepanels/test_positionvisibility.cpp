@@ -18,26 +18,12 @@ class PositionCountTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        manager = std::make_unique<DevManager>();
-        watcher = std::make_unique<HidWatcher>(0x2018);
-        dev8 = std::make_unique<I8O12Param>(watcher.get());
-        dev16 = std::make_unique<I16O16Param>(watcher.get());
-        dm.reset(DataManager::createInstance(nullptr));
+        root.buildDevices();
+        root.buildDataManager();
     }
-    void TearDown() override
-    {
-        dm.reset();
-        dev16.reset();
-        dev8.reset();
-        watcher.reset();
-        manager.reset();
-    }
+    void TearDown() override { root.shutDown(); }
 
-    std::unique_ptr<DevManager> manager;
-    std::unique_ptr<HidWatcher> watcher;
-    std::unique_ptr<I8O12Param> dev8;
-    std::unique_ptr<I16O16Param> dev16;
-    std::unique_ptr<DataManager> dm;
+    TAVO_TEST_GRAPH(nullptr, nullptr);
 };
 
 class PanelOverAmp : public UiTest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/rootfixture.h"
 #include "common/testenv.h"
 
 #include "core/configmanger.h"
@@ -120,11 +121,6 @@ protected:
 
     void SetUp() override
     {
-        HidBackend::install(&backend);
-        UserPrompt::setInstance(&prompt);
-        manager = std::make_unique<DevManager>();
-        watcher = std::make_unique<HidWatcher>(0x2018);
-        watcher->attachBackend(&backend);
         config.reset(ConfigManger::createInstance(nullptr));
         flows.reset(SceneFlows::createInstance(nullptr));
         ASSERT_TRUE(tmp.isValid());
@@ -132,15 +128,9 @@ protected:
 
     void TearDown() override
     {
-        dm.reset();
-        dev16.reset();
-        dev8.reset();
-        watcher.reset();
-        manager.reset();
+        root.shutDown();
         flows.reset();
         config.reset();
-        UserPrompt::setInstance(nullptr);
-        HidBackend::install(nullptr);
         if (plugged)
             backend.removeAmp(&amp);
     }
@@ -153,9 +143,8 @@ protected:
             backend.addAmp(&amp);
             plugged = true;
         }
-        dev8 = std::make_unique<I8O12Param>(watcher.get());
-        dev16 = std::make_unique<I16O16Param>(watcher.get());
-        dm.reset(DataManager::createInstance(nullptr));
+        root.buildDevices();
+        root.buildDataManager();
         if (withAmp) {
             QSignalSpy loaded(dm.get(), &DataManager::dspParamLoaded);
             ASSERT_TRUE(TestEnv::waitFor([&] { return loaded.count() > 0; }, 20000));
@@ -259,11 +248,7 @@ protected:
     bool plugged = false;
     ScenePromptScript prompt;
     QTemporaryDir tmp;
-    std::unique_ptr<DevManager> manager;
-    std::unique_ptr<HidWatcher> watcher;
-    std::unique_ptr<I8O12Param> dev8;
-    std::unique_ptr<I16O16Param> dev16;
-    std::unique_ptr<DataManager> dm;
+    TAVO_TEST_GRAPH(&backend, &prompt);
     std::unique_ptr<ConfigManger> config;
     std::unique_ptr<SceneFlows> flows;
 };

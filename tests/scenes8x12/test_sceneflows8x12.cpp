@@ -24,19 +24,13 @@ protected:
         // machine than the suite's default scale gives.
         m_scale = Timing::scale();
         Timing::setScale(0.05);
-        HidBackend::install(&backend);
-        UserPrompt::setInstance(&prompt);
-        manager = std::make_unique<DevManager>();
-        watcher = std::make_unique<HidWatcher>(0x2018);
-        watcher->attachBackend(&backend);
         config.reset(ConfigManger::createInstance(nullptr));
         flows.reset(SceneFlows::createInstance(nullptr));
         ASSERT_TRUE(tmp.isValid());
         amp = std::make_unique<StandinAmp>(StandinConfig::for8x12(GetParam()));
         backend.addAmp(amp.get());
-        dev8 = std::make_unique<I8O12Param>(watcher.get());
-        dev16 = std::make_unique<I16O16Param>(watcher.get());
-        dm.reset(DataManager::createInstance(nullptr));
+        root.buildDevices();
+        root.buildDataManager();
         QSignalSpy loaded(dm.get(), &DataManager::dspParamLoaded);
         ASSERT_TRUE(TestEnv::waitFor([&] { return loaded.count() > 0; }, 20000));
         ASSERT_EQ(dm->currentDevice(), dev8.get());
@@ -44,15 +38,9 @@ protected:
 
     void TearDown() override
     {
-        dm.reset();
-        dev16.reset();
-        dev8.reset();
-        watcher.reset();
-        manager.reset();
+        root.shutDown();
         flows.reset();
         config.reset();
-        UserPrompt::setInstance(nullptr);
-        HidBackend::install(nullptr);
         backend.removeAmp(amp.get());
         Timing::setScale(m_scale);
     }
@@ -112,11 +100,7 @@ protected:
     std::unique_ptr<StandinAmp> amp;
     ScenePromptScript prompt;
     QTemporaryDir tmp;
-    std::unique_ptr<DevManager> manager;
-    std::unique_ptr<HidWatcher> watcher;
-    std::unique_ptr<I8O12Param> dev8;
-    std::unique_ptr<I16O16Param> dev16;
-    std::unique_ptr<DataManager> dm;
+    TAVO_TEST_GRAPH(&backend, &prompt);
     std::unique_ptr<ConfigManger> config;
     std::unique_ptr<SceneFlows> flows;
     double m_scale = 1.0;

@@ -5,6 +5,7 @@
 //
 // TAVO_SOAK_SEED=<n> replays a run (the seed is printed); TAVO_SOAK_SECONDS=<s> sets the
 // edit time per family (default 15).
+#include "common/rootfixture.h"
 #include "common/testenv.h"
 
 #include "core/timing.h"
@@ -101,28 +102,16 @@ class Soak : public ::testing::TestWithParam<Family>
 protected:
     void SetUp() override
     {
-        UserPrompt::setInstance(&prompt);
         amp = std::make_unique<StandinAmp>(GetParam().is16x16 ? StandinConfig::for16x16()
                                                                : StandinConfig::for8x12(0x0101));
         backend.addAmp(amp.get());
-        HidBackend::install(&backend);
-        manager = std::make_unique<DevManager>();
-        watcher = std::make_unique<HidWatcher>(0x2018);
-        watcher->attachBackend(&backend);
-        dev8 = std::make_unique<I8O12Param>(watcher.get());
-        dev16 = std::make_unique<I16O16Param>(watcher.get());
-        dm.reset(DataManager::createInstance(nullptr));
+        root.buildDevices();
+        root.buildDataManager();
     }
     void TearDown() override
     {
-        dm.reset();
-        dev16.reset();
-        dev8.reset();
-        watcher.reset();
-        manager.reset();
-        HidBackend::install(nullptr);
+        root.shutDown();
         backend.removeAmp(amp.get());
-        UserPrompt::setInstance(nullptr);
     }
 
     ImageDevice* device() const
@@ -212,11 +201,7 @@ protected:
     SoakPrompt prompt;
     std::unique_ptr<StandinAmp> amp;
     StandinBackend backend;
-    std::unique_ptr<DevManager> manager;
-    std::unique_ptr<HidWatcher> watcher;
-    std::unique_ptr<I8O12Param> dev8;
-    std::unique_ptr<I16O16Param> dev16;
-    std::unique_ptr<DataManager> dm;
+    TAVO_TEST_GRAPH(&backend, &prompt);
 };
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "app/translation.h"
 
 #include <QApplication>
-#include <QTest>
+#include <QtTest/QTest>
+
+#include <vector>
 
 // The program's objects with the program's style sheets, as the user sees them; the
 // language a test installs is removed again afterwards.
@@ -25,14 +27,24 @@ protected:
         UiTest::TearDown();
     }
 
-    // Starts again over an amplifier of this family, with the main window shown; false when
-    // the window was never exposed.
-    bool showFresh(const StandinConfig& config)
+    struct Family {
+        const char* name;
+        StandinConfig config;
+    };
+    // Both families' amplifiers, the 16x16 first.
+    static std::vector<Family> families()
+    {
+        return {{"16x16", StandinConfig::for16x16()}, {"8x12", StandinConfig::for8x12()}};
+    }
+
+    // Takes the objects down and builds them again over an amplifier of the family, with the
+    // main window on screen (use under ASSERT_NO_FATAL_FAILURE).
+    void showFamily(const Family& family)
     {
         TearDown();
         SetUp();
-        build(config);
+        build(family.config);
         window->showCentered();
-        return QTest::qWaitForWindowExposed(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 };

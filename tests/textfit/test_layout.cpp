@@ -89,14 +89,9 @@ TEST_F(WindowLayout, TheOutputStripShowsThatMoreOutputsExist)
 
 TEST_F(WindowLayout, OverlayPagesLeaveNoCutPieceOfTheHomePage)
 {
-    struct Family {
-        const char* name;
-        StandinConfig config;
-    };
-    const Family families[] = {{"16x16", StandinConfig::for16x16()}, {"8x12", StandinConfig::for8x12()}};
     QStringList cut;
-    for (const Family& family : families) {
-        ASSERT_TRUE(showFresh(family.config));
+    for (const Family& family : families()) {
+        ASSERT_NO_FATAL_FAILURE(showFamily(family));
         for (const QSize& screen : {QSize(1920, 1080), QSize(800, 600)}) {
             fitTo(screen);
             for (int page : {3, 5}) {
@@ -140,13 +135,8 @@ TEST_F(WindowLayout, OverlayPagesLeaveNoCutPieceOfTheHomePage)
 // click moves them up; at the last row the arrow points back up instead.
 TEST_F(WindowLayout, EveryInputRowCanBeReached)
 {
-    struct Family {
-        const char* name;
-        StandinConfig config;
-    };
-    const Family families[] = {{"16x16", StandinConfig::for16x16()}, {"8x12", StandinConfig::for8x12()}};
-    for (const Family& family : families) {
-        ASSERT_TRUE(showFresh(family.config));
+    for (const Family& family : families()) {
+        ASSERT_NO_FATAL_FAILURE(showFamily(family));
         for (int language : {0, 1}) {
             Translation::install(language);
             for (const QSize& screen : {QSize(800, 600), QSize(1920, 1080)}) {

@@ -92,11 +92,6 @@ class TextFit : public StyledUiTest
 
 TEST_F(TextFit, EveryPageShowsItsLongestValuesAndLabelsWhole)
 {
-    struct Family {
-        const char* name;
-        StandinConfig config;
-    };
-    const Family families[] = {{"16x16", StandinConfig::for16x16()}, {"8x12", StandinConfig::for8x12()}};
     const struct {
         int type;
         const char* name;
@@ -104,8 +99,8 @@ TEST_F(TextFit, EveryPageShowsItsLongestValuesAndLabelsWhole)
 
     QStringList cut;
     int boxes = 0;
-    for (const Family& family : families) {
-        ASSERT_TRUE(showFresh(family.config));
+    for (const Family& family : families()) {
+        ASSERT_NO_FATAL_FAILURE(showFamily(family));
         for (int language : {0, 1}) {
             Translation::install(language);
             QCoreApplication::processEvents();
