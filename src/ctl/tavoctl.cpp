@@ -759,23 +759,6 @@ int cmdBackup(Run& r)
 
 constexpr int kMicBlockStart = 4 * DSPDevice::kMicOnWord;
 
-// What a sub-mix/microphone command changes, as a restore lists it.
-QString subMixEditName(const ImageEdit& e)
-{
-    switch (e.cmd) {
-    case CmdSubMix:
-        return QStringLiteral("sub mix");
-    case CmdMicSettings:
-        return QStringLiteral("microphone");
-    case CmdMicHighPass:
-        return QStringLiteral("microphone high-pass");
-    case CmdMicLowPass:
-        return QStringLiteral("microphone low-pass");
-    default:
-        return QStringLiteral("microphone EQ band %1").arg(qFromLittleEndian<qint32>(e.payload.constData() + 4) + 1);
-    }
-}
-
 // Whether live commands alone move an amplifier holding `now` to `wanted`: after the
 // commands of the difference every byte agrees.
 bool liveCommandsReach(const ParamImage& now, const QByteArray& wanted)
@@ -924,11 +907,9 @@ int cmdRestore(Run& r)
     r.prompt.endProgress();
     if (b.defaultScene >= 0 && b.defaultScene != dev->getDefaultScene())
         changes << QStringLiteral("default scene: %1 -> %2").arg(dev->getDefaultScene() + 1).arg(b.defaultScene + 1);
-    const QStringList tuning = tuningDifferences(dev->image(), target);
+    const QStringList tuning = tuningDifferences(dev->image(), target, subNow, subEdits.isEmpty() ? subNow : subTarget);
     for (const QString& t : tuning)
         changes << QStringLiteral("current: ") + t;
-    for (const ImageEdit& e : subEdits)
-        changes << QStringLiteral("current: ") + subMixEditName(e);
     if (r.opt.dryRun) {
         if (changes.isEmpty())
             r.out << "nothing to change\n";
@@ -987,7 +968,8 @@ int cmdRestore(Run& r)
     }
     if (!r.session->reloadParams())
         return r.refused(QStringLiteral("the restored parameters could not be read back"));
-    const QStringList left = tuningDifferences(dev->image(), target);
+    // The default position and the stored scenes were set above, apart from the tuning.
+    const QStringList left = tuningDifferences(dev->image(), target, {}, {}, true);
     if (!left.isEmpty()) {
         for (const QString& t : left)
             r.message(QStringLiteral("still different: ") + t);

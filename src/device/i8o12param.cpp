@@ -121,6 +121,33 @@ void I8O12Param::handleReply(CmdCode cmd, const UCharBuffer& dat)
     }
 }
 
+bool I8O12Param::readAmplifierImage(QByteArray* image, QByteArray* subMix)
+{
+    if (productId() != kSixPartProduct)
+        return ImageDevice::readAmplifierImage(image, subMix);
+    if (!image || !subMix || !isOpen() || m_upgrading)
+        return false;
+    const ImageLayout& l = m_img.layout();
+    QByteArray block(l.deviceBlockSize(), '\0');
+    if (!transfer()->readBlock(CmdReadDeviceBlock, int(block.size()), block.data(), true, 3000))
+        return false;
+    // As the load: a device without a product code holds nothing to compare with.
+    if (qFromLittleEndian<quint32>(block.constData() + l.dbProductCode) == l.defaultProductCode)
+        return false;
+    const qint32 pos = qFromLittleEndian<qint32>(block.constData() + l.dbDefaultScene);
+    if (pos < 0 || pos >= 10)
+        return false;
+    // The parts do not carry the scene's reserved word: it stays the tool's, as in a load.
+    QByteArray scene = m_img.scenePart();
+    const QByteArray saved = m_savedScene;
+    const bool read = readSceneSixPart(scene.data(), int(scene.size()), pos);
+    m_savedScene = saved;
+    if (!read || !DSPDevice::readAmplifierImage(nullptr, subMix))
+        return false;
+    *image = scene + block;
+    return true;
+}
+
 bool I8O12Param::isLoading() const
 {
     if (!isOpen())

@@ -35,6 +35,9 @@ public:
     QString versionText() const override;
     QString productModel(unsigned code) const override;
     bool isLoading() const override;
+    // 0x0102 is read the way it loads: its device block, then its default position's scene
+    // in six parts (the saved scene stays as it was). 0x0101 sends its whole image.
+    bool readAmplifierImage(QByteArray* image, QByteArray* subMix) override;
 
 protected:
     void openDevice() override;

@@ -165,11 +165,20 @@ int ImageDevice::moveToImage(const QByteArray& image)
 
 int ImageDevice::sendToolValues(const QByteArray& ampImage, const QByteArray& ampSubMix)
 {
+    return sendValues(ampImage, ampSubMix, m_img.bytes(), subMixBlock());
+}
+
+int ImageDevice::sendValues(const QByteArray& ampImage, const QByteArray& ampSubMix, const QByteArray& image,
+                            const QByteArray& subMix)
+{
     const ImageDiff::Reach reach{m_img.outputCount(), m_img.inputCount()};
-    const QList<ImageEdit> list = ImageDiff::commands(m_img.layout(), ampImage, m_img.bytes(), reach);
+    const QList<ImageEdit> list = ImageDiff::commands(m_img.layout(), ampImage, image, reach);
     for (const ImageEdit& e : list)
         send(e);
-    return int(list.size()) + sendSubMixFrom(ampSubMix);
+    const QList<ImageEdit> subList = ImageDiff::subMixCommands(ampSubMix, subMix);
+    for (const ImageEdit& e : subList)
+        postCmd(CmdCode(e.cmd), e.payload.constData(), int(e.payload.size()));
+    return int(list.size() + subList.size());
 }
 
 bool ImageDevice::takeAmplifierValues(const QByteArray& ampImage, const QByteArray& ampSubMix)

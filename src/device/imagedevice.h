@@ -78,6 +78,10 @@ public:
     int moveToImage(const QByteArray& image) override;
     bool readAmplifierImage(QByteArray* image, QByteArray* subMix) override;
     int sendToolValues(const QByteArray& ampImage, const QByteArray& ampSubMix) override;
+    // Sends the commands that move an amplifier holding `ampImage` and `ampSubMix` to `image`
+    // and `subMix`; the tool's copy stays as it is. Returns their number.
+    int sendValues(const QByteArray& ampImage, const QByteArray& ampSubMix, const QByteArray& image,
+                   const QByteArray& subMix);
     bool takeAmplifierValues(const QByteArray& ampImage, const QByteArray& ampSubMix) override;
 
 protected:

@@ -12,6 +12,8 @@
 #include "model/outputchannel.h"
 #include "model/tuningslots.h"
 #include "protocol/paramtable.h"
+#include "protocol/tuningdifference.h"
+#include "device/imagedevice.h"
 #include "device/paramimage.h"
 
 #include <QDebug>
@@ -63,6 +65,8 @@ DataManager::DataManager(QObject* parent)
     relayDevice(manager->device(0));
     relayDevice(manager->device(1));
     m_history->setDevice(currentDevice());
+    if (currentDevice() && currentDevice()->isParamLoaded())
+        m_abSlots->checkIdentity(currentDevice());
     connect(manager, &DevManager::DspDevChanged, this, [this] {
         m_history->setDevice(currentDevice());
         m_abSlots->checkIdentity(currentDevice());
@@ -86,6 +90,7 @@ void DataManager::relayDevice(DSPDevice* dev)
         return;
     connect(dev, &DSPDevice::mixChnLoad, this, &DataManager::mixChnLoad);
     connect(dev, &DSPDevice::connectStateChanged, this, &DataManager::connectStateChanged);
+    connect(dev, &DSPDevice::connectStateChanged, m_abSlots, &TuningSlots::connectionChanged);
     connect(dev, &DSPDevice::processChanged, this, &DataManager::processChanged);
     connect(dev, &DSPDevice::inputVolChanged, this, &DataManager::inputVolChanged);
     connect(dev, &DSPDevice::dataError, this, &DataManager::dataError);
@@ -135,7 +140,7 @@ void DataManager::noteBand(int band, const QString& what)
 bool DataManager::undo() { return m_history->undo(); }
 bool DataManager::redo() { return m_history->redo(); }
 
-bool DataManager::compareWithAmplifier(QStringList* differences)
+bool DataManager::compareWithAmplifier(TuningDifference* difference)
 {
     DSPDevice* dev = currentDevice();
     m_ampImage.clear();
@@ -152,17 +157,41 @@ bool DataManager::compareWithAmplifier(QStringList* differences)
         read = dev->readAmplifierImage(&image, &subMix);
     if (!read || dev != currentDevice())
         return false;
-    const QByteArray tool = dev->paramImage();
     const ImageLayout& layout = dev->devType() == 1 ? ImageLayout::i16o16() : ImageLayout::i8o12();
     DevManager* manager = DevManager::instance();
-    if (differences)
-        *differences = describeDifferences(layout, tool, image, dev->subMixBlock(), subMix,
-                                           manager->outputCount(), manager->firstInputCount(),
-                                           SourceNames{manager->hasAux(), manager->hasUsb()});
+    if (difference)
+        *difference = TuningDifference::between(layout, dev->paramImage(), image, dev->subMixBlock(), subMix,
+                                                {manager->outputCount(), manager->firstInputCount()},
+                                                SourceNames{manager->hasAux(), manager->hasUsb()});
     m_ampImage = image;
     m_ampSubMix = subMix;
     m_ampDevice = dev;
     return true;
+}
+
+bool DataManager::compareWithAmplifier(QStringList* differences)
+{
+    TuningDifference d;
+    if (!compareWithAmplifier(&d))
+        return false;
+    if (differences) {
+        differences->clear();
+        for (const TuningLine& line : d.lines)
+            differences->append(compareText(line));
+        for (const TuningApart& apart : d.apart)
+            differences->append(compareText(apart));
+    }
+    return true;
+}
+
+QString DataManager::compareText(const TuningLine& line)
+{
+    return tr("%1: tool %2, amplifier %3").arg(line.label(), line.from, line.to);
+}
+
+QString DataManager::compareText(const TuningApart& apart)
+{
+    return apart.how.isEmpty() ? apart.what : tr("%1 differs: %2").arg(apart.what, apart.how);
 }
 
 bool DataManager::sendToolValues()
@@ -188,6 +217,31 @@ bool DataManager::takeAmplifierValues()
     m_ampImage.clear();
     m_ampDevice = nullptr;
     return ok;
+}
+
+bool DataManager::sendToolValues(const QList<TuningLine>& lines)
+{
+    auto* dev = qobject_cast<ImageDevice*>(currentDevice());
+    if (!dev || dev != m_ampDevice || m_ampImage.isEmpty())
+        return false;
+    // The amplifier's values with the chosen lines the tool's: the move sends only those.
+    QByteArray image = m_ampImage, subMix = m_ampSubMix;
+    TuningDifference::copyLines(lines, dev->paramImage(), dev->subMixBlock(), &image, &subMix);
+    dev->sendValues(m_ampImage, m_ampSubMix, image, subMix);
+    m_ampImage = image;
+    m_ampSubMix = subMix;
+    return true;
+}
+
+bool DataManager::takeAmplifierValues(const QList<TuningLine>& lines)
+{
+    DSPDevice* dev = currentDevice();
+    if (!dev || dev != m_ampDevice || m_ampImage.isEmpty())
+        return false;
+    // The tool's values with the chosen lines the amplifier's.
+    QByteArray image = dev->paramImage(), subMix = dev->subMixBlock();
+    TuningDifference::copyLines(lines, m_ampImage, m_ampSubMix, &image, &subMix);
+    return dev->takeAmplifierValues(image, subMix);
 }
 
 void DataManager::refreshSurface()

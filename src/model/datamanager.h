@@ -12,6 +12,9 @@ class DSPDevice;
 class EditHistory;
 class MeasurementStore;
 class TuningSlots;
+struct TuningApart;
+struct TuningDifference;
+struct TuningLine;
 class OutputChannel;
 
 // How the EQ bands are edited: parametric (every band's frequency, gain and Q) or graphic
@@ -72,14 +75,25 @@ public:
     MeasurementStore* measurements() const { return m_measurements; }
 
     // ---- compare with the amplifier ------------------------------------------------------
-    // Reads the amplifier's whole image (waiting, with the progress notice) and lists every
-    // parameter that differs from the tool's copy. False when no amplifier is loaded or the
-    // read failed; the read values are kept for the two choices below.
+    // Reads the amplifier's whole image the way the device loads it (waiting, with the
+    // progress notice) and tells what differs from the tool's copy (from: the tool, to: the
+    // amplifier). False when no amplifier is loaded or the read failed; the read values are
+    // kept for the choices below.
+    bool compareWithAmplifier(TuningDifference* difference);
+    // The same as lines of text: the parameters, then what no live command sets.
     bool compareWithAmplifier(QStringList* differences);
+    // "CH03 gain: tool -7.5 dB, amplifier 0.0 dB"; "Default scene position differs: set the
+    // default scene".
+    static QString compareText(const TuningLine& line);
+    static QString compareText(const TuningApart& apart);
     // After a compare: sends the commands that give the amplifier the tool's values, or
     // makes the tool take the amplifier's (as after a load). False without a compare.
     bool sendToolValues();
     bool takeAmplifierValues();
+    // The same for some lines of the compare: only their parameters move (through the same
+    // difference); the compare stays valid for the other lines.
+    bool sendToolValues(const QList<TuningLine>& lines);
+    bool takeAmplifierValues(const QList<TuningLine>& lines);
 
     // "CH03" for output 2.
     static QString chnName(int id);

@@ -103,6 +103,8 @@ TEST(ConsolePromptTest, ProgressNoticesAreRecognisedOthersAreNot)
     EXPECT_EQ(ConsolePrompt::progressPercent(QStringLiteral("at 250%")), -1);
 }
 
+// The list names parameters by their paths and units, keeps the EQ of a bypassed output
+// (the amplifier keeps it too) and lists the default position apart.
 TEST(TuningDiffTest, NamesEachChangedParameterAndNothingForEqualImages)
 {
     ParamImage a(ImageLayout::i16o16());
@@ -111,11 +113,16 @@ TEST(TuningDiffTest, NamesEachChangedParameterAndNothingForEqualImages)
     b.setChnVolume(2, -6.0, true);
     b.setEQBand(0, 17, 1000, 3.0, 2.0, 1, true);
     b.setSource(2);
-    const QStringList d = tuningDifferences(a, b);
-    ASSERT_EQ(d.size(), 3) << qPrintable(d.join(QLatin1Char('\n')));
-    EXPECT_TRUE(d[0].startsWith(QLatin1String("out1.eq.18: ")));
-    EXPECT_TRUE(d[1].startsWith(QLatin1String("out3.gain: 0.00 -> -6.00")));
-    EXPECT_TRUE(d[2].startsWith(QLatin1String("source: 0 -> 2")));
+    b.setEQBand(4, 2, 250, -4.0, 1.0, 1, true);
+    b.setChnBypass(4, true);
+    b.setDefaultScene(3);
+    EXPECT_EQ(tuningDifferences(a, b),
+              (QStringList{"source: HIGH-IN -> BT", "out1.eq.18.gain: 0.0 dB -> 3.0 dB", "out1.eq.18.q: 5.80 -> 2.00",
+                           "out3.gain: 0.0 dB -> -6.0 dB", "CH05 EQ bypass: off -> on",
+                           "out5.eq.3.freq: 31 Hz -> 250 Hz", "out5.eq.3.gain: 0.0 dB -> -4.0 dB",
+                           "out5.eq.3.q: 5.80 -> 1.00", "Default scene position: set the default scene"}))
+        << qPrintable(tuningDifferences(a, b).join(QLatin1Char('\n')));
+    EXPECT_EQ(tuningDifferences(a, b, {}, {}, true).size(), 8) << "live parameters only";
 }
 
 // ---- exit codes -------------------------------------------------------------------------------
@@ -514,7 +521,7 @@ TEST_F(CtlTest, RestoreOfAChangedAmplifierGivesBackTheSameImageByteForByte)
     r = run({"restore", dir, "--dry-run"});
     ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
     for (const char* line : {"scene 6: write (differs)", "scene 8: delete", "scene 10: write (empty now)",
-                             "default scene: 1 -> 3", "current: out1.gain: -20.00 -> -4.00"})
+                             "default scene: 1 -> 3", "current: out1.gain: -20.0 dB -> -4.0 dB"})
         EXPECT_TRUE(r.out.contains(QLatin1String(line))) << line << "\n" << qPrintable(r.out);
     EXPECT_EQ(amp->image(), changed);
 
@@ -548,12 +555,15 @@ TEST_F(CtlTest, RestoreSendsOnlyTheCommandsOfWhatDiffers)
     // The microphone EQ has no path of its own: its second band changes on the amplifier.
     QByteArray block = amp->subMixBlock();
     constexpr int kBand2 = 4 * (17 + 5);
-    qToLittleEndian<float>(qFromLittleEndian<float>(block.constData() + kBand2 + 4) + 3.0f, block.data() + kBand2 + 4);
+    const int band2Freq = int(qFromLittleEndian<float>(block.constData() + kBand2 + 4));
+    qToLittleEndian<float>(float(band2Freq + 3), block.data() + kBand2 + 4);
     amp->setSubMixBlock(block);
 
     CtlRun r = run({"restore", dir, "--dry-run"});
     ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
-    EXPECT_EQ(r.out, QStringLiteral("current: out3.gain: -12.00 -> -6.00\ncurrent: microphone\ncurrent: microphone EQ band 2\n"));
+    EXPECT_EQ(r.out, QStringLiteral("current: out3.gain: -12.0 dB -> -6.0 dB\ncurrent: mic.volume: -2.0 dB -> 4.0 dB\n"
+                                    "current: Microphone EQ band 2 frequency: %1 Hz -> %2 Hz\n")
+                         .arg(band2Freq + 3).arg(band2Freq));
 
     amp->resetCounters();
     r = run({"restore", dir});

@@ -1,13 +1,18 @@
 #include "historyfixture.h"
 
+#include "core/configmanger.h"
 #include "core/timing.h"
+#include "protocol/cmdcode.h"
 #include "protocol/paramranges.h"
+#include "protocol/tuningdifference.h"
 
 #include <QTest>
+#include <QtEndian>
 
 #include <functional>
 
 #include <cmath>
+#include <functional>
 #include <random>
 
 namespace {
@@ -150,6 +155,33 @@ TEST_P(HistoryTest, ABSwitchLeavesTheAmplifierHoldingExactlyTheSlot)
     ASSERT_TRUE(dm->undo());
     ASSERT_TRUE(settle());
     EXPECT_EQ(amp->image(), imageA);
+}
+
+// The compare reads the amplifier as its load does: a product that loads its default scene
+// position is compared with that scene (not with a whole-image read it never loads from),
+// and the read leaves the tool's copy and its saved scene alone.
+TEST_P(HistoryTest, CompareReadsTheAmplifierTheWayItsLoadDoes)
+{
+    build(GetParam());
+    ASSERT_TRUE(settle());
+    const bool fromScene = GetParam().productId == 0x0102;
+    const StandinLayout& L = amp->layout();
+    amp->setF32At(L.channelOffset(2), -7.5f);                 // the live image's CH03 gain
+    QByteArray scene = amp->scene(0);                         // the default position's CH05 gain
+    qToLittleEndian<float>(-3.0f, scene.data() + L.channelOffset(4));
+    amp->setScene(0, scene);
+    const QByteArray tool = dev->paramImage();
+    amp->resetCounters();
+    QStringList diff;
+    ASSERT_TRUE(dm->compareWithAmplifier(&diff));
+    EXPECT_EQ(diff, QStringList{fromScene ? "CH05 gain: tool 0.0 dB, amplifier -3.0 dB"
+                                          : "CH03 gain: tool 0.0 dB, amplifier -7.5 dB"})
+        << diff.join('\n').toStdString();
+    EXPECT_EQ(amp->requestCount(CmdReadParams) > 0, !fromScene);
+    EXPECT_EQ(amp->requestCount(CmdReadDeviceBlock) > 0, fromScene);
+    EXPECT_EQ(dev->paramImage(), tool);
+    if (fromScene)
+        EXPECT_FALSE(dev->isModified()) << "the compare's scene read is no transfer of the tool's scene";
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, HistoryTest, ::testing::ValuesIn(kProducts),
@@ -475,4 +507,163 @@ TEST_F(HistoryRulesTest, CompareListsTheDifferencesAndEitherSideCanWin)
     ASSERT_TRUE(settle());
     EXPECT_EQ(amp->f32At(amp->layout().channelOffset(7) + 4), 0.0f);
     EXPECT_EQ(dev->getChnDelay(7), 0.0);
+}
+
+// Bytes no live command sets are a difference too, named with what would set them.
+TEST_F(HistoryRulesTest, CompareListsWhatNoLiveCommandSetsApart)
+{
+    amp->setDefaultScene(3);
+    amp->setPresenceMask(0x9);
+    QStringList diff;
+    ASSERT_TRUE(dm->compareWithAmplifier(&diff));
+    EXPECT_EQ(diff, (QStringList{"Default scene position differs: set the default scene",
+                                 "Stored scenes differs: write or delete a scene"}))
+        << diff.join('\n').toStdString();
+}
+
+// One line is sent or taken alone: the command that carries it carries its neighbours in
+// the record too, and those keep the values each side had.
+TEST_F(HistoryRulesTest, CompareSendsOrTakesSingleLines)
+{
+    dm->setChnVolume(2, -7.5, true);
+    ASSERT_TRUE(settle());
+    const StandinLayout& L = amp->layout();
+    amp->setF32At(L.channelOffset(2), 0.0f);
+    amp->setF32At(L.channelOffset(2) + 4, 2.5f);                 // CH03 delay, same record
+    amp->setF32At(L.bandOffset(5, 31) + 4, 120.0f);              // CH06 high-pass
+    TuningDifference d;
+    ASSERT_TRUE(dm->compareWithAmplifier(&d));
+    ASSERT_EQ(d.lines.size(), 3);
+    ASSERT_EQ(d.lines[0].label(), QStringLiteral("CH03 gain"));
+    ASSERT_EQ(d.lines[2].label(), QStringLiteral("CH06 high-pass frequency"));
+
+    ASSERT_TRUE(dm->sendToolValues(QList<TuningLine>{d.lines[0]}));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(amp->f32At(L.channelOffset(2)), -7.5f);
+    EXPECT_EQ(amp->f32At(L.channelOffset(2) + 4), 2.5f) << "the amplifier keeps its delay";
+
+    ASSERT_TRUE(dm->takeAmplifierValues(QList<TuningLine>{d.lines[2]}));
+    EXPECT_EQ(dev->getEQFrequency(5, 31), 120);
+    EXPECT_EQ(dm->getChnVolume(2), -7.5);
+    EXPECT_EQ(dev->getChnDelay(2), 0.0) << "the tool keeps its delay";
+    ASSERT_TRUE(settle());
+
+    QStringList left;
+    ASSERT_TRUE(dm->compareWithAmplifier(&left));
+    EXPECT_EQ(left, QStringList{"CH03 delay: tool 0.00 ms, amplifier 2.50 ms"});
+}
+
+// ---- A/B -------------------------------------------------------------------------------------
+
+// A/B as tuners use it: an edit made while a slot is shown stays in that slot, the label names
+// what the amplifier holds after an undo, a copy lands on the amplifier when it is the shown
+// slot, and a mark tells that the shown slot changed since it was stored.
+TEST_F(HistoryRulesTest, ABSlotsFollowEditsAndTheLabelFollowsTheAmplifier)
+{
+    TuningSlots* ab = dm->abSlots();
+    const StandinLayout& L = amp->layout();
+    auto ampGain = [&](int chn) { return amp->f32At(L.channelOffset(chn)); };
+    ASSERT_TRUE(ab->store(TuningSlots::A));                       // A: CH03 0 dB
+    dm->setChnVolume(2, -7.5, true);
+    history->commit();
+    EXPECT_TRUE(ab->shownDiffers()) << "A was stored before the edit";
+    ASSERT_TRUE(ab->store(TuningSlots::B));                       // B: CH03 -7.5 dB
+    EXPECT_FALSE(ab->shownDiffers());
+
+    dm->setChnVolume(4, -3.0, true);                             // edited while B is shown
+    history->commit();
+    ASSERT_TRUE(ab->toggle());                                    // to A
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ampGain(2), 0.0f);
+    EXPECT_EQ(ampGain(4), 0.0f);
+    ASSERT_TRUE(ab->toggle());                                    // back to B: the edit is there
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ampGain(2), -7.5f);
+    EXPECT_EQ(ampGain(4), -3.0f);
+    EXPECT_EQ(ab->active(), TuningSlots::B);
+
+    ASSERT_TRUE(dm->undo());                                      // "Undo Switch to B"
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ampGain(4), 0.0f);
+    EXPECT_EQ(ab->active(), TuningSlots::A) << "the label names what the amplifier holds";
+    ASSERT_TRUE(dm->redo());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ab->active(), TuningSlots::B);
+
+    // B is shown: copying A over it moves the amplifier to A's values, as one step.
+    ASSERT_TRUE(ab->copy(TuningSlots::A, TuningSlots::B));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ampGain(2), 0.0f);
+    EXPECT_EQ(history->undoName(), QStringLiteral("Copy A to B"));
+    // B shown and edited: copying it to A takes the edit along and leaves the amplifier be.
+    dm->setChnVolume(7, -1.5, true);
+    history->commit();
+    ASSERT_TRUE(settle());
+    const int requests = amp->totalRequests();
+    ASSERT_TRUE(ab->copy(TuningSlots::B, TuningSlots::A));
+    ASSERT_TRUE(ab->toggle());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(amp->totalRequests(), requests) << "A holds what the amplifier holds: nothing to send";
+    EXPECT_EQ(ab->active(), TuningSlots::A);
+}
+
+// The slots belong to one amplifier: another unit of the same model (other stored scenes)
+// is not given them; the first unit has them back, and after a restart they are sent only
+// when the user agrees.
+TEST_F(HistoryRulesTest, ABSlotsAreKeptPerAmplifierAndNeverSentToAnotherUnit)
+{
+    // The settings store the slots are kept in.
+    const bool ownConfig = !ConfigManger::instance();
+    if (ownConfig)
+        ConfigManger::createInstance(nullptr);
+    TuningSlots* ab = dm->abSlots();
+    dm->setChnVolume(2, -7.5, true);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(ab->store(TuningSlots::A));
+    dm->setChnVolume(2, -1.0, true);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(ab->store(TuningSlots::B));
+
+    StandinAmp second(configFor(kProducts[0]));
+    second.setPresenceMask(0x3);                                  // another car's scenes
+    struct Unregister
+    {
+        StandinBackend& backend;
+        StandinAmp* amp;
+        ~Unregister() { backend.removeAmp(amp); }
+    } unregister{backend, &second};
+    auto waitLoaded = [&](const std::function<void()>& plug) {
+        QSignalSpy loaded(dm.get(), &DataManager::dspParamLoaded);
+        plug();
+        return TestEnv::waitFor([&] { return loaded.count() > 0 && dev->isParamLoaded(); }, 10000);
+    };
+    amp->unplug();
+    ASSERT_TRUE(TestEnv::waitFor([&] { return !dev->isOpen(); }));
+    ASSERT_TRUE(waitLoaded([&] { backend.addAmp(&second); }));
+    EXPECT_FALSE(ab->has(TuningSlots::A));
+    EXPECT_FALSE(ab->toggle());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(second.f32At(second.layout().channelOffset(2)), 0.0f) << "the first car's gain";
+
+    second.unplug();
+    ASSERT_TRUE(TestEnv::waitFor([&] { return !dev->isOpen(); }));
+    ASSERT_TRUE(waitLoaded([&] { amp->plug(); }));
+    ASSERT_TRUE(ab->has(TuningSlots::A)) << "the first unit's slots are kept for it";
+    EXPECT_EQ(ab->active(), TuningSlots::B) << "it holds B's values";
+
+    // A restart: the slots come back from the settings store; without the user's yes (no
+    // prompt answers here) nothing is sent.
+    dm.reset();
+    dm.reset(DataManager::createInstance(nullptr));
+    ASSERT_TRUE(TestEnv::waitFor([&] { return dm->currentDevice() && dm->currentDevice()->isParamLoaded(); }));
+    ab = dm->abSlots();
+    ASSERT_TRUE(ab->has(TuningSlots::A));
+    EXPECT_EQ(ab->active(), TuningSlots::B);
+    const int requests = amp->totalRequests();
+    EXPECT_FALSE(ab->recall(TuningSlots::A));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(amp->totalRequests(), requests);
+    ab->forget();
+    if (ownConfig)
+        delete ConfigManger::instance();
 }

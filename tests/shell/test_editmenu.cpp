@@ -3,6 +3,7 @@
 
 #include "model/edithistory.h"
 #include "model/tuningslots.h"
+#include "ui/shell/comparewindow.h"
 #include "ui/shell/editmenu.h"
 #include "ui/shell/historylist.h"
 
@@ -10,7 +11,10 @@
 #include <QAction>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QTest>
 #include <QTranslator>
 
@@ -38,7 +42,8 @@ TEST_F(EditMenuTest, MenuNamesTheStepsAndFollowsTheHistory)
     build();
     std::unique_ptr<QMenu> menu(edit()->buildMenu(nullptr));
     EXPECT_EQ(menuEntries(menu.get()), QStringList({"!Undo", "!Redo", "History ...", "-", "Store as A", "Store as B",
-                                                "!Switch to A", "-", "Compare with Amplifier ..."}));
+                                                "!Switch to A", "!Copy A to B", "!Copy B to A", "-",
+                                                "Compare with Amplifier ..."}));
     dm->setChnVolume(2, -7.5, true);
     dm->history()->commit();
     menu.reset(edit()->buildMenu(nullptr));
@@ -85,6 +90,11 @@ TEST_F(EditMenuTest, KeysUndoRedoAndSwitchAB)
     ASSERT_TRUE(settle());
     EXPECT_EQ(ampGain(2), 0.0f);
     EXPECT_EQ(dm->getChnVolume(2), 0.0) << "the surface reads the switched values";
+    EXPECT_EQ(button->text(), QStringLiteral("B"));
+    dm->setChnVolume(5, -2.0, true);
+    dm->history()->commit();
+    EXPECT_EQ(button->text(), QStringLiteral("B*")) << "the shown slot changed since it was stored";
+    dm->abSlots()->forget();   // the settings store would give the slots to the next test's amplifier
 }
 
 // A value box keeps the keyboard focus after a typed value; Ctrl+Z still undoes the tuner's
@@ -117,33 +127,61 @@ TEST_F(EditMenuTest, CtrlZUndoesTheEditWhileAValueBoxHasTheFocus)
     EXPECT_EQ(ampGain(2), -7.5f);
 }
 
-TEST_F(EditMenuTest, CompareSaysSoWhenNothingDiffersAndOffersBothWays)
+// The compare window groups the lines by output; a line's Send or Take settles that line
+// alone, and "Take All" the rest.
+TEST_F(EditMenuTest, CompareWindowGroupsByOutputAndSettlesLineByLine)
 {
     build();
     // the loads that follow the image (sub mix, product model) are done
     ASSERT_TRUE(TestEnv::waitFor([&] { return dev16->isProductModelLoaded(); }));
-    QStringList shown;
-    int answer = 1;
-    edit()->setCompareChooser([&](const QStringList& d) {
-        shown = d;
-        return answer;
-    });
-    edit()->compareAction()->trigger();
-    EXPECT_TRUE(shown.isEmpty());
+    auto openWindow = [&]() -> CompareWindow* {
+        edit()->compareAction()->trigger();
+        return window->findChild<CompareWindow*>(QStringLiteral("CompareWindow"));
+    };
+    EXPECT_FALSE(openWindow());
     ASSERT_FALSE(prompt.notices.isEmpty());
     EXPECT_TRUE(prompt.notices.last().endsWith("The amplifier holds the tool's values: no difference."))
         << prompt.notices.join('\n').toStdString();
 
-    amp->setF32At(amp->layout().channelOffset(2), -7.5f);
-    edit()->compareAction()->trigger();  // send the tool's values
-    EXPECT_EQ(shown, QStringList{"CH03 gain: tool 0.0 dB, amplifier -7.5 dB"});
+    const StandinLayout& L = amp->layout();
+    amp->setF32At(L.channelOffset(2), -7.5f);
+    amp->setF32At(L.channelOffset(4) + 4, 1.5f);
+    amp->setF32At(L.bandOffset(4, 31) + 4, 120.0f);
+    amp->setDefaultScene(2);
+    CompareWindow* compare = openWindow();
+    ASSERT_TRUE(compare);
+    auto* tree = compare->findChild<QTreeWidget*>(QStringLiteral("CompareTree"));
+    ASSERT_TRUE(tree);
+    QStringList groups;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        groups << QStringLiteral("%1 (%2)").arg(tree->topLevelItem(i)->text(0)).arg(tree->topLevelItem(i)->childCount());
+    EXPECT_EQ(groups, (QStringList{"CH03 (1)", "CH05 (2)", "Not set by live commands (1)"}));
+    const QTreeWidgetItem* gain = tree->topLevelItem(0)->child(0);
+    EXPECT_EQ((QStringList{gain->text(0), gain->text(1), gain->text(2)}),
+              (QStringList{"CH03 gain", "0.0 dB", "-7.5 dB"}));
+
+    // Send CH03's gain: the amplifier takes the tool's, the line goes.
+    auto* send = tree->itemWidget(tree->topLevelItem(0)->child(0), 3)->findChild<QToolButton*>(QStringLiteral("SendLine"));
+    ASSERT_TRUE(send);
+    send->click();
     ASSERT_TRUE(settle());
     EXPECT_EQ(ampGain(2), 0.0f);
+    EXPECT_EQ(compare->lineCount(), 2);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("CH05")) << "an empty group goes";
 
-    amp->setF32At(amp->layout().channelOffset(2), -7.5f);
-    answer = 2;  // take the amplifier's
-    edit()->compareAction()->trigger();
-    EXPECT_EQ(dm->getChnVolume(2), -7.5);
+    // Take CH05's delay: the tool takes the amplifier's; the high-pass stays to decide.
+    auto* take = tree->itemWidget(tree->topLevelItem(0)->child(0), 3)->findChild<QToolButton*>(QStringLiteral("TakeLine"));
+    ASSERT_TRUE(take);
+    take->click();
+    EXPECT_EQ(dev16->getChnDelay(4), 1.5);
+    EXPECT_EQ(dev16->getEQFrequency(4, 31), 20);
+
+    QPointer<CompareWindow> guard(compare);
+    compare->findChild<QPushButton*>(QStringLiteral("TakeAll"))->click();
+    EXPECT_EQ(dev16->getEQFrequency(4, 31), 120);
+    EXPECT_EQ(dev16->getDefaultScene(), 2);
+    QTRY_VERIFY(guard.isNull());
+    EXPECT_FALSE(openWindow()) << "nothing differs any more";
 }
 
 TEST_F(EditMenuTest, TextsInChinese)
@@ -158,7 +196,7 @@ TEST_F(EditMenuTest, TextsInChinese)
     const QStringList zhEntries = menuEntries(menu.get());
     QCoreApplication::removeTranslator(&zh);
     EXPECT_EQ(zhEntries, QStringList({"撤销 通道03 增益 0.0 → -7.5 dB", "!重做", "历史记录 ...", "-", "存为 A", "存为 B",
-                                      "!切换到 A", "-", "与功放比较 ..."}));
+                                      "!切换到 A", "!复制 A 到 B", "!复制 B 到 A", "-", "与功放比较 ..."}));
     EXPECT_EQ(titleBar()->findChild<QPushButton*>(QStringLiteral("Edit"))->text(), QStringLiteral("Edit"))
         << "back in English once the translator is gone";
 }

@@ -1,5 +1,7 @@
 #include "ui/shell/editmenu.h"
 
+#include "ui/shell/comparewindow.h"
+
 #include "core/userprompt.h"
 #include "model/datamanager.h"
 #include "model/edithistory.h"
@@ -12,16 +14,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
@@ -35,33 +33,6 @@ bool loaded()
     return dev && dev->isOpen() && dev->isParamLoaded();
 }
 
-// The compare dialog: the list of differences and the two ways to end them.
-int chooseInDialog(const QStringList& differences, QWidget* parent)
-{
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("CompareDialog"));
-    dialog.setWindowTitle(EditMenu::tr("Compare with Amplifier"));
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(
-        EditMenu::tr("Parameters that differ between the tool and the amplifier: %1").arg(differences.size()), &dialog));
-    auto* list = new QPlainTextEdit(differences.join(QLatin1Char('\n')), &dialog);
-    list->setObjectName(QStringLiteral("CompareList"));
-    list->setReadOnly(true);
-    list->setMinimumSize(AppMetrics::sx(520), AppMetrics::sy(260));
-    layout->addWidget(list);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    QPushButton* send = buttons->addButton(EditMenu::tr("Send the tool's values"), QDialogButtonBox::AcceptRole);
-    QPushButton* take = buttons->addButton(EditMenu::tr("Take the amplifier's values"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QDialogButtonBox::Cancel);
-    layout->addWidget(buttons);
-    int choice = 0;
-    QObject::connect(send, &QPushButton::clicked, &dialog, [&] { choice = 1; dialog.accept(); });
-    QObject::connect(take, &QPushButton::clicked, &dialog, [&] { choice = 2; dialog.accept(); });
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    dialog.exec();
-    return choice;
-}
-
 } // namespace
 
 EditMenu::EditMenu(QWidget* host)
@@ -72,6 +43,8 @@ EditMenu::EditMenu(QWidget* host)
     , m_storeA(new QAction(host))
     , m_storeB(new QAction(host))
     , m_switch(new QAction(host))
+    , m_copyAB(new QAction(host))
+    , m_copyBA(new QAction(host))
     , m_compare(new QAction(host))
     , m_showHistory(new QAction(host))
 {
@@ -82,10 +55,12 @@ EditMenu::EditMenu(QWidget* host)
     m_switch->setObjectName(QStringLiteral("ABSwitchAction"));
     m_compare->setObjectName(QStringLiteral("CompareAction"));
     m_showHistory->setObjectName(QStringLiteral("HistoryAction"));
+    m_copyAB->setObjectName(QStringLiteral("CopyABAction"));
+    m_copyBA->setObjectName(QStringLiteral("CopyBAAction"));
     m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     m_redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     m_switch->setShortcut(QKeySequence(Qt::Key_F5));
-    for (QAction* a : {m_undo, m_redo, m_storeA, m_storeB, m_switch, m_compare}) {
+    for (QAction* a : {m_undo, m_redo, m_storeA, m_storeB, m_switch, m_copyAB, m_copyBA, m_compare}) {
         a->setShortcutContext(Qt::WindowShortcut);
         host->addAction(a);
     }
@@ -109,6 +84,14 @@ EditMenu::EditMenu(QWidget* host)
     connect(m_switch, &QAction::triggered, this, [] {
         if (model())
             model()->abSlots()->toggle();
+    });
+    connect(m_copyAB, &QAction::triggered, this, [] {
+        if (model())
+            model()->abSlots()->copy(TuningSlots::A, TuningSlots::B);
+    });
+    connect(m_copyBA, &QAction::triggered, this, [] {
+        if (model())
+            model()->abSlots()->copy(TuningSlots::B, TuningSlots::A);
     });
     connect(m_compare, &QAction::triggered, this, &EditMenu::compareWithAmplifier);
     connect(m_showHistory, &QAction::triggered, this, [this] {
@@ -183,6 +166,8 @@ void EditMenu::retranslate()
 {
     m_storeA->setText(tr("Store as A"));
     m_storeB->setText(tr("Store as B"));
+    m_copyAB->setText(tr("Copy A to B"));
+    m_copyBA->setText(tr("Copy B to A"));
     m_compare->setText(tr("Compare with Amplifier ..."));
     m_showHistory->setText(tr("History ..."));
     updateActions();
@@ -209,12 +194,16 @@ void EditMenu::updateActions()
     m_switch->setEnabled(canSwitch);
     m_switch->setText(next == TuningSlots::A ? tr("Switch to A") : tr("Switch to B"));
     m_compare->setEnabled(ready);
+    const int active = ab ? ab->active() : -1;
+    // A copy from the shown slot takes its current values; from the other, its stored ones.
+    m_copyAB->setEnabled(ready && ab && (active == TuningSlots::A || ab->has(TuningSlots::A)));
+    m_copyBA->setEnabled(ready && ab && (active == TuningSlots::B || ab->has(TuningSlots::B)));
     if (m_switchButton) {
         m_switchButton->setEnabled(canSwitch);
-        const int active = ab ? ab->active() : -1;
-        m_switchButton->setText(active == TuningSlots::A ? QStringLiteral("A") : active == TuningSlots::B
-                                    ? QStringLiteral("B")
-                                    : QStringLiteral("A/B"));
+        const QString mark = ab && ab->shownDiffers() ? QStringLiteral("*") : QString();
+        m_switchButton->setText(active == TuningSlots::A   ? QStringLiteral("A") + mark
+                                : active == TuningSlots::B ? QStringLiteral("B") + mark
+                                                           : QStringLiteral("A/B"));
         m_switchButton->setToolTip(m_switch->text() + QStringLiteral(" (F5)"));
     }
 }
@@ -241,6 +230,8 @@ QMenu* EditMenu::buildMenu(QWidget* parent)
     menu->addAction(m_storeA);
     menu->addAction(m_storeB);
     menu->addAction(m_switch);
+    menu->addAction(m_copyAB);
+    menu->addAction(m_copyBA);
     menu->addSeparator();
     menu->addAction(m_compare);
     return menu;
@@ -251,18 +242,18 @@ void EditMenu::compareWithAmplifier()
     DataManager* dm = model();
     if (!dm || !loaded())
         return;
-    QStringList differences;
-    if (!dm->compareWithAmplifier(&differences)) {
+    TuningDifference difference;
+    if (!dm->compareWithAmplifier(&difference)) {
         showNotice(tr("Reading the amplifier failed. Check the USB connection and try again."));
         return;
     }
-    if (differences.isEmpty()) {
+    if (difference.isEmpty()) {
         showNotice(tr("The amplifier holds the tool's values: no difference."));
         return;
     }
-    const int choice = m_chooser ? m_chooser(differences) : chooseInDialog(differences, m_host->window());
-    if (choice == 1)
-        dm->sendToolValues();
-    else if (choice == 2)
-        dm->takeAmplifierValues();
+    auto* window = new CompareWindow(difference, dm, m_host->window());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    // A window about another amplifier's values would send them to the wrong one.
+    connect(dm, &DataManager::connectStateChanged, window, &QDialog::reject);
+    window->open();
 }

@@ -11,9 +11,11 @@ class QPushButton;
 class QWidget;
 
 // The Edit menu of the title bar and its keys: undo and redo of the last edits (named after
-// the step, "Undo Gain CH03"), the A/B slots ("Store as A", "Store as B" and one switch) and
-// "Compare with Amplifier ...", and "History ..." (the list of steps, a click goes to one).
-// The actions live on the host widget, so their keys work
+// the step, "Undo CH03 gain -7.5 → -3.0 dB"), the A/B slots ("Store as A", "Store as B", one
+// switch, "Copy A to B" and "Copy B to A"; the switch button names the slot the amplifier
+// holds, with "*" when it changed since it was stored), "Compare with Amplifier ..." and
+// "History ..." (the list of steps, a click goes to one). The actions live on the host
+// widget, so their keys work
 // anywhere in its window: Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y, F5 for the A/B switch. It also
 // marks the gestures of the window for the history: what changes between a left-button press
 // and its release is one step.
@@ -33,17 +35,15 @@ public:
     QAction* storeAAction() const { return m_storeA; }
     QAction* storeBAction() const { return m_storeB; }
     QAction* switchAction() const { return m_switch; }
+    QAction* copyABAction() const { return m_copyAB; }
+    QAction* copyBAAction() const { return m_copyBA; }
     QAction* compareAction() const { return m_compare; }
     QAction* historyAction() const { return m_showHistory; }
 
-    // How the compare result is put to the user: the differences in, the choice out
-    // (0 keep both as they are, 1 send the tool's values, 2 take the amplifier's). The
-    // default is the compare dialog.
-    using CompareChooser = std::function<int(const QStringList& differences)>;
-    void setCompareChooser(CompareChooser chooser) { m_chooser = std::move(chooser); }
-
 public slots:
     void updateActions();
+    // Reads the amplifier and opens the compare window (a notice when nothing differs or the
+    // read failed).
     void compareWithAmplifier();
 
 private:
@@ -56,8 +56,9 @@ private:
     QAction* m_storeA;
     QAction* m_storeB;
     QAction* m_switch;
+    QAction* m_copyAB;
+    QAction* m_copyBA;
     QAction* m_compare;
     QAction* m_showHistory;
     QPushButton* m_switchButton = nullptr;
-    CompareChooser m_chooser;
 };
