@@ -33,6 +33,10 @@ struct StandinConfig
     quint32 firmwareVersion = 0x20180104;
     // When 28 bytes long, sent verbatim as the device information record instead.
     QByteArray devInfoOverride;
+    // The USB serial string (empty: the amplifier has none) and the path the bus lists it
+    // at (empty: "standin-N", N counting the amplifiers added to the backend from 1).
+    QByteArray serial;
+    QByteArray path;
 
     static StandinConfig for16x16();
     // productId 0x0101 or 0x0102; the family's own product code 0x6800BB31 ("ESKO-1").

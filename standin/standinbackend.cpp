@@ -42,7 +42,10 @@ void StandinBackend::addAmp(StandinAmp* amp)
     });
     {
         std::lock_guard<std::mutex> lk(m_mutex);
-        m_amps.push_back({ amp->core(), id });
+        const StandinConfig& cfg = amp->config();
+        ++m_added;
+        const std::string path = cfg.path.isEmpty() ? "standin-" + std::to_string(m_added) : cfg.path.toStdString();
+        m_amps.push_back({ amp->core(), id, path, cfg.serial.toStdString() });
     }
     if (amp->isPlugged())
         m_hub->deliver(true, amp->vendorId(), amp->productId());
@@ -103,6 +106,55 @@ bool StandinBackend::enumerate(unsigned short vendorId, std::vector<unsigned sho
             productIds.push_back(pid);
     }
     return true;
+}
+
+bool StandinBackend::enumerateDevices(unsigned short vendorId, std::vector<HidDeviceInfo>& devices)
+{
+    devices.clear();
+    std::lock_guard<std::mutex> lk(m_mutex);
+    for (Entry& e : m_amps) {
+        HidDeviceInfo info;
+        if (standinPlugged(e.core.lock(), &info.vendorId, &info.productId) && info.vendorId == vendorId) {
+            info.path = e.path;
+            info.serial = e.serial;
+            devices.push_back(std::move(info));
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<HidConnection> StandinBackend::openPath(const std::string& path, HidOpenError* why)
+{
+    std::lock_guard<std::mutex> lk(m_mutex);
+    for (Entry& e : m_amps) {
+        if (e.path != path)
+            continue;
+        const std::shared_ptr<StandinCore> core = e.core.lock();
+        unsigned short vid = 0, pid = 0;
+        if (!standinPlugged(core, &vid, &pid))
+            continue;
+        if (std::unique_ptr<HidConnection> c = standinOpen(core, vid, pid)) {
+            ++m_opens;
+            if (why)
+                *why = HidOpenError::None;
+            return c;
+        }
+    }
+    if (why)
+        *why = HidOpenError::NotPresent;
+    return nullptr;
+}
+
+std::string StandinBackend::pathOf(const StandinAmp* amp) const
+{
+    if (!amp)
+        return std::string();
+    std::lock_guard<std::mutex> lk(m_mutex);
+    const std::shared_ptr<StandinCore> core = amp->core();
+    for (const Entry& e : m_amps)
+        if (e.core.lock() == core)
+            return e.path;
+    return std::string();
 }
 
 int StandinBackend::openCount() const

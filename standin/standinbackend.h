@@ -34,14 +34,19 @@ public:
     bool reportsHotplug() const override { return true; }
     // The plugged amplifiers of this vendor.
     bool enumerate(unsigned short vendorId, std::vector<unsigned short>& productIds) override;
+    bool enumerateDevices(unsigned short vendorId, std::vector<HidDeviceInfo>& devices) override;
+    std::unique_ptr<HidConnection> openPath(const std::string& path, HidOpenError* why) override;
+    // The path an amplifier is listed at; empty when it was not added.
+    std::string pathOf(const StandinAmp* amp) const;
 
     int openCount() const;      // successful opens so far
 
 private:
     struct Hub;
-    struct Entry { std::weak_ptr<StandinCore> core; int listenerId; };
+    struct Entry { std::weak_ptr<StandinCore> core; int listenerId; std::string path; std::string serial; };
     std::shared_ptr<Hub> m_hub;
     mutable std::mutex m_mutex;
     std::vector<Entry> m_amps;
     int m_opens = 0;
+    int m_added = 0;
 };

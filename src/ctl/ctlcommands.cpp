@@ -7,21 +7,28 @@ const QList<CtlCommand>& ctlCommands()
 {
     static const QList<CtlCommand> commands{
         {QStringLiteral("list"),
-         {{QString(), QStringLiteral("the amplifiers present and whether this user may open them")}},
-         QStringLiteral("The amplifiers present, one a line: family, USB product ID, model, product code, firmware "
-                        "version and whether this user may open them (\"access: yes\", \"no permission\" or "
-                        "\"in use by\" with the program that holds it)."),
+         {{QString(), QStringLiteral("every amplifier present, and who holds each")}},
+         QStringLiteral("Every amplifier present, one a line: its number, USB path and serial string (the three "
+                        "ways --device names it), family, USB product ID, model, product code, firmware version and "
+                        "whether this user may have it now (\"access: yes\", \"no permission\", \"in use by\" with the "
+                        "program, process and user that hold it, or \"opened, but it did not answer\"). An amplifier "
+                        "that is free is opened and read for its model; one held elsewhere is left alone. With "
+                        "--device only that amplifier."),
          {},
          QString(),
          {{QStringLiteral("schema"), QStringLiteral("1, the version of this shape")},
           {QStringLiteral("amplifiers"), QStringLiteral("one object per amplifier, each with every field below")},
+          {QStringLiteral("number"), QStringLiteral("1, 2, ...: the amplifier's number for --device")},
+          {QStringLiteral("path"), QStringLiteral("USB path, \"/dev/hidraw3\"; null where the system tells none")},
+          {QStringLiteral("serial"), QStringLiteral("USB serial string; null when the amplifier has none")},
           {QStringLiteral("family"), QStringLiteral("\"16x16\" or \"8x12\"")},
-          {QStringLiteral("productId"), QStringLiteral("USB product ID, \"0x0103\"; null when not opened")},
+          {QStringLiteral("productId"), QStringLiteral("USB product ID, \"0x0103\"")},
           {QStringLiteral("model"), QStringLiteral("model name; null when not opened")},
           {QStringLiteral("productCode"), QStringLiteral("product code, \"0x4600A101\"; null when not opened")},
           {QStringLiteral("firmware"), QStringLiteral("firmware version, \"V1.2.3\"; null when not opened")},
           {QStringLiteral("access"),
-           QStringLiteral("object: \"code\" one of \"ok\", \"no-permission\", \"in-use\"; \"text\" the same in words")}}},
+           QStringLiteral("object: \"code\" one of \"ok\", \"no-permission\", \"in-use\", \"failed\"; \"text\" the "
+                          "same in words, with who holds it for \"in-use\"")}}},
         {QStringLiteral("info"),
          {{QString(), QStringLiteral("identity, outputs and inputs, scene positions")}},
          QStringLiteral("The connected amplifier's identity, its outputs, inputs and sources, and its scene positions "
@@ -135,6 +142,10 @@ const QList<CtlOption>& ctlOptionDefs()
         {QString(), QStringLiteral("demo-reset"), QString(),
          QStringLiteral("with --demo: start the demo amplifier fresh (it keeps its state between runs)"), {}, {},
          QString()},
+        {QString(), QStringLiteral("device"), QStringLiteral("PATH|SERIAL|N"),
+         QStringLiteral("the amplifier to use, by its USB path, serial string or number as list shows them (the first "
+                        "one found when not given)"),
+         {}, {}, QString()},
         {QString(), QStringLiteral("json"), QString(), QStringLiteral("JSON output for list, info, get and scene list"),
          {}, {QStringLiteral("list"), QStringLiteral("info"), QStringLiteral("get"), QStringLiteral("scene")},
          QStringLiteral("--json belongs to list, info, get and scene list")},
@@ -160,7 +171,8 @@ const QList<CtlVariable>& ctlVariables()
     static const QList<CtlVariable> vars{
         {QStringLiteral("TAVOCTL_DEBUG"), QStringLiteral("set (to anything): as --verbose")},
         {QStringLiteral("XDG_RUNTIME_DIR"),
-         QStringLiteral("the folder of the demo amplifier's lock (the temporary folder when unset)")},
+         QStringLiteral("the folder of the demo amplifier's lock (the temporary folder when unset); of every "
+                        "amplifier's lock too where /run/lock cannot be written (then sudo and other users do not see it)")},
         {QStringLiteral("XDG_STATE_HOME"),
          QStringLiteral("the demo amplifier is kept in tavo/demo-FAMILY.state there (~/.local/state when unset)")},
         {QStringLiteral("HOME"), QStringLiteral("see XDG_STATE_HOME")},

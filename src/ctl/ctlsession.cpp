@@ -6,6 +6,8 @@
 #include "device/i16o16param.h"
 #include "device/i8o12param.h"
 #include "model/datamanager.h"
+#include "usb/hiddevice.h"
+#include "usb/hidwatcher.h"
 #include "usb/datatransfer.h"
 
 #include <QDebug>
@@ -99,6 +101,8 @@ int CtlSession::connect(int needs, QString* message)
         const QString holder = DSPDevice::heldElsewhereAnywhere();
         if (!holder.isEmpty()) {
             *message = QStringLiteral("the amplifier is in use by %1; try again when it has let it go").arg(holder);
+            if (HidDevice::present(DSPDevice::kVendorId, HidDevice::amplifierProductIds()).size() > 1)
+                *message += QStringLiteral(", or choose another one with --device (tavoctl list shows them)");
             return ExitInUse;
         }
         if (DSPDevice::accessDeniedAnywhere()) {

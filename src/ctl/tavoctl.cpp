@@ -14,6 +14,7 @@
 #include "model/datamanager.h"
 #include "scenes/eqfilterflows.h"
 #include "scenes/scenefile.h"
+#include "usb/hiddevice.h"
 
 #include <QBuffer>
 #include <QCommandLineParser>
@@ -149,13 +150,16 @@ int connect(Run& r, int needs)
 
 // ---- list and info ------------------------------------------------------------------------
 
-// The identity fields of an amplifier; null where it was not opened (and so not read).
-constexpr const char* kIdentityFields[] = {"family", "productId", "model", "productCode", "firmware"};
+// The identity fields of an amplifier read from it; null where it was not opened (and so
+// not read).
+constexpr const char* kIdentityFields[] = {"model", "productCode", "firmware"};
 
 QJsonObject access(const char* code, const QString& text)
 {
     return QJsonObject{{QStringLiteral("code"), QLatin1String(code)}, {QStringLiteral("text"), text}};
 }
+
+QString familyOfProduct(int productId) { return productId == 0x0103 ? QStringLiteral("16x16") : QStringLiteral("8x12"); }
 
 QJsonObject identity(const DSPDevice* dev)
 {
@@ -169,33 +173,77 @@ QJsonObject identity(const DSPDevice* dev)
     return o;
 }
 
+// One amplifier as list shows it: where it is, what it is, and whether this user may have
+// it now (it is opened and read when it may). selection picks it for the open; amp is null
+// where the transport cannot list amplifiers (the first one found is described then).
+// Empty when no amplifier was there after all.
+QJsonObject describeAmplifier(Run& r, const QString& selection, const HidAmplifier* amp, int number)
+{
+    HidDevice::setSelection(selection);
+    CtlSession session;
+    r.session = &session;
+    QString why;
+    const int rc = session.connect(CtlSession::Model, &why);
+    QJsonObject o;
+    if (rc == ExitOk) {
+        o = identity(session.device());
+    } else {
+        for (const char* k : kIdentityFields)
+            o[QLatin1String(k)] = QJsonValue();
+        o[QStringLiteral("family")] = amp ? familyOfProduct(amp->productId) : QJsonValue();
+        o[QStringLiteral("productId")] = amp ? hex(quint32(amp->productId), 4) : QJsonValue();
+        QString holder;
+        for (DSPDevice* dev : session.devices())
+            if (holder.isEmpty())
+                holder = dev->heldElsewhere();
+        bool denied = false;
+        for (DSPDevice* dev : session.devices())
+            denied = denied || dev->isAccessDenied();
+        if (!holder.isEmpty())
+            o[QStringLiteral("access")] = access("in-use", QStringLiteral("in use by %1").arg(holder));
+        else if (denied)
+            o[QStringLiteral("access")] = access("no-permission", QStringLiteral("no permission"));
+        else if (amp && rc != ExitNoAmplifier)
+            o[QStringLiteral("access")] = access("failed", QStringLiteral("opened, but it did not answer"));
+        else
+            o = QJsonObject();
+    }
+    r.session = nullptr;
+    if (o.isEmpty())
+        return o;
+    const QString path = amp ? amp->path : session.device() ? session.device()->devicePath() : QString();
+    const QString serial = amp ? amp->serial : session.device() ? session.device()->deviceSerial() : QString();
+    o[QStringLiteral("number")] = number;
+    o[QStringLiteral("path")] = path.isEmpty() ? QJsonValue() : QJsonValue(path);
+    o[QStringLiteral("serial")] = serial.isEmpty() ? QJsonValue() : QJsonValue(serial);
+    return o;
+}
+
 int cmdList(Run& r)
 {
-    const int rc = connect(r, CtlSession::Model);
+    bool listed = false;
+    const QList<HidAmplifier> amps = HidDevice::present(DSPDevice::kVendorId, HidDevice::amplifierProductIds(), &listed);
+    const QString selection = HidDevice::selection();
     QJsonArray list;
-    if (rc == ExitOk) {
-        list << identity(r.session->device());
-    } else {
-        for (DSPDevice* dev : r.session->devices()) {
-            if (!dev->isAccessDenied() && dev->heldElsewhere().isEmpty())
+    if (listed) {
+        for (int i = 0; i < amps.size(); ++i) {
+            if (!selection.isEmpty() && HidDevice::find(amps, selection) != i)
                 continue;
-            QJsonObject o;
-            for (const char* k : kIdentityFields)
-                o[QLatin1String(k)] = QJsonValue();
-            o[QStringLiteral("family")] = familyOf(dev);
-            o[QStringLiteral("access")] = dev->isAccessDenied()
-                ? access("no-permission", QStringLiteral("no permission"))
-                : access("in-use", QStringLiteral("in use by %1").arg(dev->heldElsewhere()));
-            list << o;
+            const QJsonObject o = describeAmplifier(r, amps[i].path, &amps[i], i + 1);
+            if (!o.isEmpty())
+                list << o;
         }
+    } else if (const QJsonObject o = describeAmplifier(r, selection, nullptr, 1); !o.isEmpty()) {
+        list << o;
     }
+    HidDevice::setSelection(selection);
     if (r.opt.json) {
         r.json(QJsonObject{{QStringLiteral("amplifiers"), list}});
     } else {
         for (const QJsonValue& v : list) {
             const QJsonObject o = v.toObject();
-            QStringList cols;
-            for (const char* k : kIdentityFields) {
+            QStringList cols{QString::number(o.value(QStringLiteral("number")).toInt())};
+            for (const char* k : {"path", "serial", "family", "productId", "model", "productCode", "firmware"}) {
                 const QJsonValue f = o.value(QLatin1String(k));
                 cols << (f.isString() ? f.toString() : QStringLiteral("-"));
             }
@@ -203,8 +251,10 @@ int cmdList(Run& r)
             r.out << cols.join(QLatin1Char('\t')) << '\n';
         }
     }
-    if (list.isEmpty())
-        return rc;
+    if (list.isEmpty()) {
+        r.message(QStringLiteral("no amplifier found"));
+        return ExitNoAmplifier;
+    }
     return ExitOk;
 }
 
@@ -1087,6 +1137,11 @@ CtlOptions parseCtlOptions(const QStringList& args)
     o.version = isSet(QStringLiteral("version"));
     o.verbose = isSet(QStringLiteral("verbose"));
     o.logFile = parser.value(QStringLiteral("log"));
+    o.device = parser.value(QStringLiteral("device"));
+    if (isSet(QStringLiteral("device")) && o.device.isEmpty()) {
+        o.error = QStringLiteral("--device needs a path, serial string or number");
+        return o;
+    }
     if (isSet(QStringLiteral("log")) && o.logFile.isEmpty()) {
         o.error = QStringLiteral("--log needs a file name");
         return o;
@@ -1239,6 +1294,27 @@ QString ctlLogHeader()
     return Logging::headerLine(QStringLiteral("tavoctl"), QLatin1String(TAVO_VERSION), QStringLiteral(__DATE__ " " __TIME__));
 }
 
+namespace {
+// A command that talks to one amplifier, through one session for the whole run.
+int runOnAmplifier(Run& r)
+{
+    CtlSession session(r.opt.command == QLatin1String("upgrade"));
+    r.session = &session;
+    const QString& c = r.opt.command;
+    const int rc = c == QLatin1String("info")    ? cmdInfo(r)
+                 : c == QLatin1String("get")     ? cmdGet(r)
+                 : c == QLatin1String("set")     ? cmdSet(r)
+                 : c == QLatin1String("apply")   ? cmdApply(r)
+                 : c == QLatin1String("eq")      ? cmdEq(r)
+                 : c == QLatin1String("scene")   ? cmdScene(r)
+                 : c == QLatin1String("backup")  ? cmdBackup(r)
+                 : c == QLatin1String("restore") ? cmdRestore(r)
+                                                 : cmdUpgrade(r);
+    r.session = nullptr;
+    return rc;
+}
+} // namespace
+
 int runCtl(const CtlOptions& options, QTextStream& out, std::FILE* err, bool errIsTerminal, bool inIsTerminal, QIODevice* in)
 {
     ConsolePrompt prompt(err, options.yes);
@@ -1267,19 +1343,21 @@ int runCtl(const CtlOptions& options, QTextStream& out, std::FILE* err, bool err
                 input.open(QIODevice::ReadOnly);
                 r.in = &input;
             }
-            CtlSession session(options.command == QLatin1String("upgrade"));
-            r.session = &session;
+            // The amplifier every open of this run takes.
+            const QString previousSelection = HidDevice::selection();
+            HidDevice::setSelection(options.device);
             const QString& c = options.command;
-            rc = c == QLatin1String("list")    ? cmdList(r)
-               : c == QLatin1String("info")    ? cmdInfo(r)
-               : c == QLatin1String("get")     ? cmdGet(r)
-               : c == QLatin1String("set")     ? cmdSet(r)
-               : c == QLatin1String("apply")   ? cmdApply(r)
-               : c == QLatin1String("eq")      ? cmdEq(r)
-               : c == QLatin1String("scene")   ? cmdScene(r)
-               : c == QLatin1String("backup")  ? cmdBackup(r)
-               : c == QLatin1String("restore") ? cmdRestore(r)
-                                               : cmdUpgrade(r);
+            bool listed = false;
+            const QList<HidAmplifier> amps = HidDevice::present(DSPDevice::kVendorId, HidDevice::amplifierProductIds(), &listed);
+            if (!options.device.isEmpty() && listed && HidDevice::find(amps, options.device) < 0) {
+                r.message(QStringLiteral("no amplifier is %1 (tavoctl list shows them)").arg(options.device));
+                rc = ExitNoAmplifier;
+            } else if (c == QLatin1String("list")) {
+                rc = cmdList(r);
+            } else {
+                rc = runOnAmplifier(r);
+            }
+            HidDevice::setSelection(previousSelection);
             prompt.endProgress();
         }
         out.flush();

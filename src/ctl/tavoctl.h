@@ -11,7 +11,7 @@ class QTextStream;
 //   list | info | get [PATH...] | set PATH=VALUE... | apply FILE | eq export|import OUT FILE
 //   scene list|save N|load N|delete N|default N|export FILE|import FILE [N]
 //   backup DIR | restore DIR [--dry-run] | upgrade FILE [--remote]
-// Options: --demo [16x16|8x12], --json, --yes, --help, --version.
+// Options: --demo [16x16|8x12], --device PATH|SERIAL|N, --json, --yes, --help, --version.
 struct CtlOptions
 {
     QString command;
@@ -25,6 +25,7 @@ struct CtlOptions
     bool verbose = false;
     QString logFile;
     QString demo;      // "16x16" or "8x12" with --demo, else empty
+    QString device;    // --device: the amplifier's path, serial string or number in list
     bool demoReset = false;
     QString error;     // a usage mistake, one line
 };

@@ -184,22 +184,13 @@ void DSPDevice::openFamily(const QList<int>& productIds)
     if (m_handle && m_handle->isOpen())
         return;
     m_handle.reset();
-    // The family's lock first: while another program holds the amplifier it is left
-    // alone, and asked for again a little later.
-    if (!m_lock)
-        m_lock = std::make_unique<DeviceLock>(QStringLiteral("%1-%2")
-                                                  .arg(kVendorId, 4, 16, QLatin1Char('0'))
-                                                  .arg(productIds.value(0), 4, 16, QLatin1Char('0')));
-    if (!m_lock->tryLock()) {
-        setHeldBy(m_lock->holder().isEmpty() ? tr("another program") : m_lock->holder());
-        if (waitWhileHeld())
-            m_busyRetry->start(Timing::ms(kBusyRetryMs));
-        return;
-    }
-    setHeldBy(QString());
     // The attempts run on a timer, never sleeping on the GUI thread; the first one runs
-    // here, so an amplifier that is already plugged in opens before this returns.
+    // here, so an amplifier that is already plugged in opens before this returns. The
+    // handle takes the amplifier's lock as it opens it; one that another program holds is
+    // left alone, and asked for again a little later.
     m_opening = HidDevicePtr::create();
+    if (m_keptLock)
+        m_opening->adoptLock(std::move(m_keptLock));
     m_opener->start(m_opening, kVendorId, productIds);
 }
 
@@ -208,11 +199,17 @@ void DSPDevice::doOpenFinished(bool opened, HidOpenError why)
     HidDevicePtr dev = std::exchange(m_opening, HidDevicePtr());
     if (!opened || !dev) {
         qCDebug(lcDevice, "%s: not opened (%s)", metaObject()->className(), openFailureText(why));
-        if (m_lock && !m_upgrading)
-            m_lock->unlock();
+        if (why == HidOpenError::Held && dev) {
+            setHeldBy(dev->heldBy().isEmpty() ? tr("another program") : dev->heldBy());
+            if (waitWhileHeld())
+                m_busyRetry->start(Timing::ms(kBusyRetryMs));
+            return;
+        }
+        setHeldBy(QString());
         setAccessDenied(why == HidOpenError::NoPermission);
         return;
     }
+    setHeldBy(QString());
     qCDebug(lcDevice, "%s: opened product ID %#06x", metaObject()->className(), dev->productId());
     m_accessDenied = false;
     m_handle = dev;
@@ -232,9 +229,11 @@ void DSPDevice::closeDevice()
     m_opening.reset();
     m_busyRetry->stop();
     m_heldBy.clear();
-    // An upgrade keeps the amplifier through the boot loader's restarts.
-    if (m_lock && !m_upgrading)
-        m_lock->unlock();
+    // An upgrade keeps the amplifier (its lock) through the boot loader's restarts.
+    if (!m_upgrading)
+        m_keptLock.reset();
+    else if (m_handle && !m_keptLock)
+        m_keptLock = m_handle->releaseLock();
     m_accessDenied = false;
     m_devInfoTimer->stop();
     m_paramLoaded = false;
@@ -260,6 +259,10 @@ void DSPDevice::failQueuedCommands() { CommandQueue::failAll(this); }
 bool DSPDevice::isOpen() const { return m_handle && m_handle->isOpen(); }
 
 bool DSPDevice::isOpening() const { return m_opener->isRunning(); }
+
+QString DSPDevice::devicePath() const { return isOpen() ? m_handle->path() : QString(); }
+
+QString DSPDevice::deviceSerial() const { return isOpen() ? m_handle->serial() : QString(); }
 
 bool DSPDevice::accessDeniedAnywhere()
 {

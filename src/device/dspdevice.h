@@ -238,14 +238,18 @@ public:
     virtual int getDefaultScene() const = 0;
     virtual int loadedScene() const = 0;
     virtual bool isOpen() const;
+    // The path and serial string of the open amplifier; empty when none is open (or not
+    // known).
+    QString devicePath() const;
+    QString deviceSerial() const;
     // The family's amplifier is plugged in, but the last open attempts were refused for
     // lack of permission (its hidraw node belongs to root: the udev rule is missing).
     // Cleared when it opens or goes away; a change emits connectStateChanged().
     bool isAccessDenied() const { return m_accessDenied; }
     // Whether any device object of the process is in that state while none is open.
     static bool accessDeniedAnywhere();
-    // Another program holds the family's amplifier (see DeviceLock): who, as
-    // "tavoctl (pid 1234)"; empty otherwise. While it is held the object retries every
+    // Another program holds the amplifier this object would open (see DeviceLock): who,
+    // as "tavoctl (pid 1234, user alice)"; empty otherwise. While it is held the object retries every
     // kBusyRetryMs and connects by itself once it is free; a change emits
     // connectStateChanged().
     QString heldElsewhere() const { return m_heldBy; }
@@ -438,7 +442,7 @@ private:
     HidDevicePtr m_opening;      // the handle the running open attempts work on
     bool m_accessDenied = false;
     void setHeldBy(const QString& holder);
-    std::unique_ptr<DeviceLock> m_lock;   // taken while the handle is open or opening
+    std::unique_ptr<DeviceLock> m_keptLock;   // the amplifier's lock through an upgrade's restarts
     QString m_heldBy;
     QTimer* m_busyRetry = nullptr;
     bool m_paramLoaded = false;

@@ -11,6 +11,7 @@ inline const char* openFailureText(HidOpenError why)
     case HidOpenError::NoPermission: return "no permission";
     case HidOpenError::Busy: return "another amplifier is open in this program";
     case HidOpenError::Failed: return "present, but the open failed";
+    case HidOpenError::Held: return "held by another program";
     }
     return "unknown reason";
 }

@@ -2,6 +2,8 @@
 
 #include <hidapi.h>
 
+#include <QString>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -114,8 +116,45 @@ public:
         hid_free_enumeration(list);
         return true;
     }
+    bool enumerateDevices(unsigned short vendorId, std::vector<HidDeviceInfo>& devices) override
+    {
+        hid_device_info* list = hid_enumerate(vendorId, 0);
+        for (hid_device_info* d = list; d; d = d->next) {
+            HidDeviceInfo info;
+            info.path = d->path ? d->path : "";
+            info.vendorId = d->vendor_id;
+            info.productId = d->product_id;
+            info.serial = utf8(d->serial_number);
+            devices.push_back(std::move(info));
+        }
+        hid_free_enumeration(list);
+        return true;
+    }
+    std::unique_ptr<HidConnection> openPath(const std::string& path, HidOpenError* why) override
+    {
+        hid_device* dev = hid_open_path(path.c_str());
+        if (why)
+            *why = dev ? HidOpenError::None : diagnosePath(path);
+        return dev ? std::make_unique<HidapiConnection>(dev) : nullptr;
+    }
 
 private:
+    static std::string utf8(const wchar_t* text)
+    {
+        return text ? QString::fromWCharArray(text).toStdString() : std::string();
+    }
+    static HidOpenError diagnosePath(const std::string& path)
+    {
+#if defined(__unix__)
+        if (::access(path.c_str(), F_OK) != 0)
+            return HidOpenError::NotPresent;
+        if (faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
+            return HidOpenError::NoPermission;
+#else
+        (void)path;
+#endif
+        return HidOpenError::Failed;
+    }
     // Why hid_open found nothing: no interface with these IDs, or one whose node this user
     // may not open (the usual case of a missing udev rule: the hidraw node belongs to root).
     static HidOpenError diagnose(unsigned short vendorId, unsigned short productId)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The transport seam under HidDevice. Real amplifiers are reached through hidapi; the
@@ -16,6 +17,16 @@ enum class HidOpenError {
     NoPermission,  // one exists, but the system refuses this user access to it
     Busy,          // another amplifier is open in this process (not even tried)
     Failed,        // present and accessible, but the open failed anyway
+    Held,          // present, but another program holds it (its lock, see DeviceLock)
+};
+
+// One HID interface present on the system, as an enumeration reports it.
+struct HidDeviceInfo
+{
+    std::string path;          // what openPath() takes; on Linux the hidraw node
+    unsigned short vendorId = 0;
+    unsigned short productId = 0;
+    std::string serial;        // UTF-8; empty when the device reports no serial string
 };
 
 // One opened HID interface. Reads and writes may run concurrently on different threads
@@ -55,6 +66,23 @@ public:
         if (why)
             *why = c ? HidOpenError::None : HidOpenError::NotPresent;
         return c;
+    }
+    // hid_enumerate: every interface of this vendor present now, with path and serial.
+    // False when the backend cannot tell (it then opens by IDs only).
+    virtual bool enumerateDevices(unsigned short vendorId, std::vector<HidDeviceInfo>& devices)
+    {
+        (void)vendorId;
+        (void)devices;
+        return false;
+    }
+    // hid_open_path: the interface at a path from enumerateDevices(), telling why nothing
+    // was opened (why may be null).
+    virtual std::unique_ptr<HidConnection> openPath(const std::string& path, HidOpenError* why)
+    {
+        (void)path;
+        if (why)
+            *why = HidOpenError::NotPresent;
+        return nullptr;
     }
     // hid_exit: called after the last handle was closed.
     virtual void exit() {}

@@ -1,5 +1,6 @@
 #include "usb/hiddevice.h"
 
+#include "core/devicelock.h"
 #include "core/logging.h"
 #include "core/timing.h"
 #include "protocol/packet.h"
@@ -13,6 +14,17 @@ namespace {
 QMutex g_openMutex;
 bool g_anyOpen = false;           // guarded by g_openMutex
 HidDevice* g_openDevice = nullptr;  // guarded by g_openMutex
+QString g_selection;              // set at start-up, before any open
+
+// A backend's reason merged into the outcome over several tries: NoPermission before
+// Failed before NotPresent.
+HidOpenError worse(HidOpenError outcome, HidOpenError reason)
+{
+    if (reason == HidOpenError::NoPermission
+        || (reason == HidOpenError::Failed && outcome != HidOpenError::NoPermission))
+        return reason;
+    return outcome;
+}
 
 } // namespace
 
@@ -33,29 +45,74 @@ bool HidDevice::tryOpen(int vendorId, const QList<int>& productIds, HidOpenError
     HidOpenError outcome = HidOpenError::None;
     if (!isOpen()) {
         QMutexLocker lock(&g_openMutex);
-        if (g_anyOpen) {
-            outcome = HidOpenError::Busy;
-        } else {
+        m_heldBy.clear();
+        {
+            // The amplifier's lock is asked first: one held by another program is reported
+            // as such even while this process has another amplifier open.
             outcome = HidOpenError::NotPresent;
             HidBackend* backend = HidBackend::current();
-            for (int pid : productIds) {
-                HidOpenError reason = HidOpenError::NotPresent;
-                std::unique_ptr<HidConnection> c = backend->openChecked(static_cast<unsigned short>(vendorId),
-                                                                        static_cast<unsigned short>(pid), &reason);
-                if (c) {
-                    std::atomic_store(&m_conn, std::shared_ptr<HidConnection>(std::move(c)));
-                    m_backend = backend;
-                    m_productId = pid;
-                    g_anyOpen = true;
-                    g_openDevice = this;
-                    static const bool registered = [] { qAddPostRoutine(closeOpenDeviceAtExit); return true; }();
-                    (void)registered;
-                    outcome = HidOpenError::None;
-                    break;
+            std::unique_ptr<HidConnection> c;
+            bool listed = false;
+            const QList<HidAmplifier> all = present(vendorId, amplifierProductIds(), &listed);
+            if (listed) {
+                // The selected amplifier, or the first of these product IDs.
+                const int i = g_selection.isEmpty()
+                    ? int(std::find_if(all.begin(), all.end(), [&](const HidAmplifier& a) { return productIds.contains(a.productId); }) - all.begin())
+                    : find(all, g_selection);
+                if (i >= 0 && i < all.size() && productIds.contains(all[i].productId)) {
+                    const HidAmplifier& amp = all[i];
+                    const QString key = DeviceLock::keyFor(amp.path);
+                    std::unique_ptr<DeviceLock> held = std::move(m_adopted);
+                    if (!held || held->key() != key)
+                        held = std::make_unique<DeviceLock>(key);
+                    if (!held->tryLock()) {
+                        outcome = HidOpenError::Held;
+                        m_heldBy = held->holder();
+                    } else if (g_anyOpen) {
+                        outcome = HidOpenError::Busy;
+                    } else {
+                        c = backend->openPath(amp.path.toStdString(), &outcome);
+                        if (c) {
+                            m_lock = std::move(held);
+                            m_path = amp.path;
+                            m_serial = amp.serial;
+                            m_productId = amp.productId;
+                        }
+                    }
                 }
-                if (reason == HidOpenError::NoPermission
-                    || (reason == HidOpenError::Failed && outcome != HidOpenError::NoPermission))
-                    outcome = reason;
+            } else {
+                // Opens by IDs only: the lock is the product's.
+                for (int pid : productIds) {
+                    auto held = std::make_unique<DeviceLock>(
+                        DeviceLock::keyFor(QStringLiteral("usb-%1-%2").arg(vendorId, 4, 16, QLatin1Char('0')).arg(pid, 4, 16, QLatin1Char('0'))));
+                    if (!held->tryLock()) {
+                        outcome = HidOpenError::Held;
+                        m_heldBy = held->holder();
+                        continue;
+                    }
+                    if (g_anyOpen) {
+                        outcome = HidOpenError::Busy;
+                        break;
+                    }
+                    HidOpenError reason = HidOpenError::NotPresent;
+                    c = backend->openChecked(static_cast<unsigned short>(vendorId), static_cast<unsigned short>(pid), &reason);
+                    if (c) {
+                        m_lock = std::move(held);
+                        m_productId = pid;
+                        break;
+                    }
+                    if (outcome != HidOpenError::Held)
+                        outcome = worse(outcome, reason);
+                }
+            }
+            if (c) {
+                std::atomic_store(&m_conn, std::shared_ptr<HidConnection>(std::move(c)));
+                m_backend = backend;
+                g_anyOpen = true;
+                g_openDevice = this;
+                static const bool registered = [] { qAddPostRoutine(closeOpenDeviceAtExit); return true; }();
+                (void)registered;
+                outcome = HidOpenError::None;
             }
         }
     }
@@ -94,6 +151,9 @@ void HidDevice::closeLocked()
     if (g_openDevice == this)
         g_openDevice = nullptr;
     m_productId = 0;
+    m_path.clear();
+    m_serial.clear();
+    m_lock.reset();
 }
 
 bool HidDevice::isOpen() const { return std::atomic_load(&m_conn) != nullptr; }
@@ -161,4 +221,75 @@ bool HidDevice::anyOpen()
 {
     QMutexLocker lock(&g_openMutex);
     return g_anyOpen;
+}
+
+QString HidDevice::path() const { return m_path; }
+
+QString HidDevice::serial() const { return m_serial; }
+
+QString HidDevice::heldBy() const { return m_heldBy; }
+
+std::unique_ptr<DeviceLock> HidDevice::releaseLock()
+{
+    QMutexLocker lock(&g_openMutex);
+    return std::move(m_lock);
+}
+
+void HidDevice::adoptLock(std::unique_ptr<DeviceLock> lock)
+{
+    QMutexLocker locker(&g_openMutex);
+    m_adopted = std::move(lock);
+}
+
+const QList<int>& HidDevice::amplifierProductIds()
+{
+    static const QList<int> ids{0x0101, 0x0102, 0x0103};
+    return ids;
+}
+
+QList<HidAmplifier> HidDevice::present(int vendorId, const QList<int>& productIds, bool* ok)
+{
+    std::vector<HidDeviceInfo> found;
+    const bool listed = HidBackend::current()->enumerateDevices(static_cast<unsigned short>(vendorId), found);
+    if (ok)
+        *ok = listed;
+    QList<HidAmplifier> list;
+    for (const HidDeviceInfo& d : found) {
+        const QString path = QString::fromStdString(d.path);
+        if (d.vendorId != vendorId || !productIds.contains(d.productId) || path.isEmpty())
+            continue;
+        // An amplifier with several interfaces is listed once.
+        if (std::any_of(list.cbegin(), list.cend(), [&](const HidAmplifier& a) { return a.path == path; }))
+            continue;
+        list.append({path, d.productId, QString::fromStdString(d.serial)});
+    }
+    std::sort(list.begin(), list.end(), [](const HidAmplifier& a, const HidAmplifier& b) { return a.path < b.path; });
+    return list;
+}
+
+int HidDevice::find(const QList<HidAmplifier>& list, const QString& text)
+{
+    if (text.isEmpty())
+        return -1;
+    for (int i = 0; i < list.size(); ++i)
+        if (list[i].path == text)
+            return i;
+    for (int i = 0; i < list.size(); ++i)
+        if (!list[i].serial.isEmpty() && list[i].serial == text)
+            return i;
+    bool isNumber = false;
+    const int n = text.toInt(&isNumber);
+    return isNumber && n >= 1 && n <= list.size() ? n - 1 : -1;
+}
+
+void HidDevice::setSelection(const QString& text)
+{
+    QMutexLocker lock(&g_openMutex);
+    g_selection = text;
+}
+
+QString HidDevice::selection()
+{
+    QMutexLocker lock(&g_openMutex);
+    return g_selection;
 }

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QString>
 #include <QSharedPointer>
 #include <QWeakPointer>
 #include <array>
@@ -13,11 +14,26 @@
 #include <memory>
 #include <mutex>
 
+#include "core/devicelock.h"
+
+// One amplifier present on the system: where it is and what it tells of itself.
+struct HidAmplifier
+{
+    QString path;     // the interface's path (on Linux its hidraw node)
+    int productId = 0;
+    QString serial;   // empty when the amplifier has no serial string
+};
+
 // One opened amplifier HID interface, over the current HidBackend (hidapi unless another
 // was installed). Only one amplifier is open at a time in the whole process: opening and
 // closing are serialised by a process-wide mutex and guarded by a process-wide "open" flag.
 // The device object holds the strong pointer; the reader and writer hold weak ones. The
 // handle is closed when the last strong pointer goes away (possibly on the reader thread).
+//
+// Several amplifiers may be present. An open takes the first one of the asked product IDs
+// in the order of present(), or the one the selection names (setSelection), and takes its
+// lock (DeviceLock) before it opens it: an amplifier another program holds is left alone
+// (HidOpenError::Held, heldBy() says who). The lock is kept while the handle is open.
 class HidDevice
 {
 public:
@@ -29,11 +45,13 @@ public:
     static constexpr int kOpenAttempts = 3;
     static constexpr int kOpenRetryMs = 200;
 
-    // One open attempt: under the mutex, when no device is open in the process, try each
-    // product ID in order until one opens. Returns whether a handle was obtained; why (may
-    // be null) tells the outcome: None, Busy when another device holds the process-wide
-    // flag, otherwise the backend's reason (NoPermission before Failed before NotPresent
-    // over the product IDs tried). Never waits.
+    // One open attempt: under the mutex, when no device is open in the process, the
+    // amplifier of these product IDs that the selection names (the first present without
+    // one) is locked and opened; a backend that cannot enumerate is asked for each product
+    // ID in order instead. Returns whether a handle was obtained; why (may be null) tells
+    // the outcome: None, Busy when another device holds the process-wide flag, Held when
+    // another program holds the amplifier, otherwise the backend's reason (NoPermission
+    // before Failed before NotPresent over the product IDs tried). Never waits.
     bool tryOpen(int vendorId, const QList<int>& productIds, HidOpenError* why = nullptr);
     // Up to kOpenAttempts attempts, kOpenRetryMs apart (Timing), sleeping in between: for
     // threads that may block. The GUI thread uses HidOpener, which runs the same attempts
@@ -68,6 +86,34 @@ public:
     quint32 writesOfAtRead(quint32 code) const;
     static constexpr int kWriteWaitMs = 200;
 
+    // The path and serial string of the open amplifier (empty when not open, or when the
+    // backend opens by IDs only).
+    QString path() const;
+    QString serial() const;
+    // Who holds the amplifier after an open that ended in HidOpenError::Held.
+    QString heldBy() const;
+    // The open amplifier's lock, taken out of the handle so that it outlives the handle (a
+    // firmware upgrade keeps the amplifier through its boot loader's restarts); null when
+    // none is held. adoptLock() hands such a lock to a handle not yet open: an open of the
+    // amplifier of the same key uses it instead of taking the lock again.
+    std::unique_ptr<DeviceLock> releaseLock();
+    void adoptLock(std::unique_ptr<DeviceLock> lock);
+
+    // The amplifiers of this vendor with these product IDs present now, one per path, ordered
+    // by path (the order numbers refer to); ok (may be null) false when the backend cannot
+    // tell.
+    static QList<HidAmplifier> present(int vendorId, const QList<int>& productIds, bool* ok = nullptr);
+    // The amplifier in list that text names: its path, its serial string, or its number in
+    // the list (1 for the first); -1 when none.
+    static int find(const QList<HidAmplifier>& list, const QString& text);
+    // Which amplifier opens select: empty (the default) for the first present; a path,
+    // serial string or number as find() takes them. The product IDs of every family count
+    // for the numbers, so a number means the same amplifier to both families' opens.
+    static void setSelection(const QString& text);
+    static QString selection();
+    // The product IDs of both amplifier families, which numbers are counted over.
+    static const QList<int>& amplifierProductIds();
+
     // Whether any HidDevice of the process holds a handle now.
     static bool anyOpen();
 
@@ -81,6 +127,12 @@ private:
     std::shared_ptr<HidConnection> m_conn;   // read/write take a copy, close resets it
     HidBackend* m_backend = nullptr;          // the backend that opened m_conn
     std::atomic<int> m_productId{0};
+    // Set under the process-wide open mutex by the thread that opens (the GUI thread).
+    QString m_path;
+    QString m_serial;
+    QString m_heldBy;
+    std::unique_ptr<DeviceLock> m_lock;       // held while the handle is open
+    std::unique_ptr<DeviceLock> m_adopted;    // see adoptLock()
     std::mutex m_writeMutex;                  // serialises write()
     mutable std::mutex m_countMutex;          // guards m_writesOf and m_writing
     mutable std::condition_variable m_written;

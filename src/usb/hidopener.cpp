@@ -42,7 +42,8 @@ void HidOpener::attempt()
     ++m_attempts;
     HidOpenError why = HidOpenError::None;
     const bool opened = m_dev->tryOpen(m_vendorId, m_productIds, &why);
-    if (!opened && m_attempts < HidDevice::kOpenAttempts) {
+    // An amplifier another program holds stays held for a while: no quick retries.
+    if (!opened && why != HidOpenError::Held && m_attempts < HidDevice::kOpenAttempts) {
         m_timer->start(Timing::ms(HidDevice::kOpenRetryMs));
         return;
     }

@@ -11,7 +11,8 @@ class QTimer;
 // Runs the open attempts of a HidDevice without ever blocking the thread it lives on (the
 // GUI thread): the same attempts as HidDevice::open() in the same order, the first at once,
 // the next ones kOpenRetryMs apart (Timing) on a timer instead of a sleep, at most
-// kOpenAttempts. The result comes as finished(): opened, or the reason of the last attempt.
+// kOpenAttempts (one only when the amplifier is held by another program). The result comes
+// as finished(): opened, or the reason of the last attempt.
 class HidOpener : public QObject
 {
     Q_OBJECT

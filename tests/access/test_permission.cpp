@@ -202,7 +202,7 @@ TEST_F(Access, HeldByAnotherProgramShowsInUseUntilTheWindowTakesIt)
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     DeviceLock::setDirectory(tmp.filePath(QStringLiteral("locks")));
-    auto other = std::make_unique<DeviceLock>(QStringLiteral("2018-0103"));
+    auto other = std::make_unique<DeviceLock>(DeviceLock::keyFor(QStringLiteral("usb-2018-0103")));   // a transport that opens by IDs: the product's lock
     ASSERT_TRUE(other->tryLock());
     build(StandinConfig::for16x16());
     ASSERT_TRUE(TestEnv::waitFor([&] { return !dev16->heldElsewhere().isEmpty(); }));
@@ -222,7 +222,7 @@ TEST_F(Access, HeldByAnotherProgramShowsInUseUntilTheWindowTakesIt)
     EXPECT_TRUE(state->toolTip().isEmpty());
     EXPECT_TRUE(dev16->heldElsewhere().isEmpty());
     // The window holds it now: a second holder is turned away.
-    EXPECT_FALSE(DeviceLock(QStringLiteral("2018-0103")).tryLock());
+    EXPECT_FALSE(DeviceLock(DeviceLock::keyFor(QStringLiteral("usb-2018-0103"))).tryLock());
     dev16.reset();
     DeviceLock::setDirectory(QString());
 }

@@ -60,6 +60,12 @@ protected:
         backend.addAmp(amp.get());
     }
 
+    // The key of the plugged amplifier's lock (see DeviceLock).
+    QString lockKey(const StandinAmp* which = nullptr) const
+    {
+        return DeviceLock::keyFor(QString::fromStdString(backend.pathOf(which ? which : amp.get())));
+    }
+
     // errTty: whether stderr counts as a terminal (the progress bar); input: standard input.
     CtlRun run(const QStringList& args, bool errTty = false, const QByteArray& input = QByteArray())
     {

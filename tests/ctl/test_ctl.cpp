@@ -149,7 +149,7 @@ TEST_F(CtlTest, ExitStatusTellsUsageNoAmplifierNoPermissionAndInUse)
     // Plugged in, but held by another program: named, and left alone.
     plug();
     {
-        DeviceLock other(QStringLiteral("2018-0103"));
+        DeviceLock other(lockKey());
         ASSERT_TRUE(other.tryLock());
         const int before = amp->totalRequests();
         r = run({"get", "out1.gain"});
@@ -205,7 +205,7 @@ TEST_F(CtlTest, ListAndInfoDescribeTheAmplifierInJson)
     EXPECT_TRUE(r.json().object().value("scenes").toArray()[3].toObject().value("default").toBool());
     // Held by another program: the same fields, null where nothing could be read, and the
     // access as a code and in words.
-    DeviceLock other(QStringLiteral("2018-0101"));   // the 8x12 family's lock
+    DeviceLock other(lockKey());   // the amplifier's lock
     ASSERT_TRUE(other.tryLock());
     r = run({"--json", "list"});
     const QJsonArray held = r.json().object().value("amplifiers").toArray();
@@ -680,12 +680,156 @@ TEST_F(CtlTest, EqExportOfOneOutputImportsIntoAnother)
     EXPECT_EQ(run({"eq", "export", "17", file}).rc, ExitUsage);
 }
 
+// ---- several amplifiers ----------------------------------------------------------------------
+
+// Two amplifiers of one model on the bus: the plugged one (serial "A1") and a second
+// ("B2"), each with its own lock.
+class TwoAmpsTest : public CtlTest
+{
+protected:
+    void SetUp() override
+    {
+        CtlTest::SetUp();
+        StandinConfig a = StandinConfig::for16x16();
+        a.serial = "A1";
+        plug(a);
+        StandinConfig b = StandinConfig::for16x16();
+        b.serial = "B2";
+        second = std::make_unique<StandinAmp>(b);
+        backend.addAmp(second.get());
+    }
+    void TearDown() override
+    {
+        backend.removeAmp(second.get());
+        CtlTest::TearDown();
+    }
+    std::unique_ptr<StandinAmp> second;
+};
+
+TEST_F(TwoAmpsTest, ListShowsBothAndDeviceChoosesEachByPathSerialOrNumber)
+{
+    CtlRun r = run({"--json", "list"});
+    ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    const QJsonArray list = r.json().object().value("amplifiers").toArray();
+    ASSERT_EQ(list.size(), 2) << qPrintable(r.out);
+    const StandinAmp* amps[] = {amp.get(), second.get()};
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject o = list[i].toObject();
+        EXPECT_EQ(o.value("number").toInt(), i + 1);
+        EXPECT_EQ(o.value("path").toString().toStdString(), backend.pathOf(amps[i]));
+        EXPECT_EQ(o.value("serial").toString(), i == 0 ? "A1" : "B2");
+        EXPECT_EQ(o.value("family").toString(), "16x16");
+        EXPECT_EQ(o.value("model").toString(), "FENN-1");
+        EXPECT_EQ(o.value("access").toObject().value("code").toString(), "ok");
+    }
+    // The text: one line each, number, path and serial first.
+    r = run({"list"});
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << qPrintable(r.out);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("2\t%1\tB2\t16x16").arg(QString::fromStdString(backend.pathOf(second.get())))))
+        << qPrintable(lines[1]);
+
+    const QString pathA = QString::fromStdString(backend.pathOf(amp.get()));
+    const QString pathB = QString::fromStdString(backend.pathOf(second.get()));
+    struct Case { const char* name; QString device; StandinAmp* target; StandinAmp* other; const char* gain; };
+    const Case cases[] = {
+        {"number 2", "2", second.get(), amp.get(), "-2.5"},
+        {"serial A1", "A1", amp.get(), second.get(), "-3.5"},
+        {"path of the second", pathB, second.get(), amp.get(), "-4.5"},
+        {"number 1", "1", amp.get(), second.get(), "-5.5"},
+        {"path of the first", pathA, amp.get(), second.get(), "-6.5"},
+        {"serial B2", "B2", second.get(), amp.get(), "-7.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int otherBefore = c.other->totalRequests();
+        const int targetBefore = c.target->totalRequests();
+        r = run({"--device", c.device, "set", QStringLiteral("out2.gain=%1").arg(QLatin1String(c.gain))});
+        ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+        EXPECT_GT(c.target->totalRequests(), targetBefore);
+        EXPECT_EQ(c.other->totalRequests(), otherBefore);
+        // Read back from the same amplifier by another of its names.
+        const QString byPath = QString::fromStdString(backend.pathOf(c.target));
+        EXPECT_EQ(run({"--device", byPath, "get", "out2.gain"}).out, QStringLiteral("%1\n").arg(QLatin1String(c.gain)));
+    }
+    // The two kept their own last values.
+    EXPECT_EQ(run({"--device", "1", "get", "out2.gain"}).out, QStringLiteral("-6.5\n"));
+    EXPECT_EQ(run({"--device", "2", "get", "out2.gain"}).out, QStringLiteral("-7.5\n"));
+    // list --device: only that one.
+    r = run({"--json", "--device", "B2", "list"});
+    ASSERT_EQ(r.json().object().value("amplifiers").toArray().size(), 1) << qPrintable(r.out);
+    EXPECT_EQ(r.json().object().value("amplifiers").toArray()[0].toObject().value("number").toInt(), 2);
+
+    // A name that fits none: nothing is opened.
+    for (const char* none : {"3", "0", "C3", "/dev/hidraw99"}) {
+        SCOPED_TRACE(none);
+        const int before = amp->totalRequests() + second->totalRequests();
+        r = run({"--device", none, "info"});
+        EXPECT_EQ(r.rc, ExitNoAmplifier);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("no amplifier is %1").arg(QLatin1String(none)))) << qPrintable(r.err);
+        EXPECT_EQ(amp->totalRequests() + second->totalRequests(), before);
+    }
+}
+
+TEST_F(TwoAmpsTest, OneAmplifierHeldDoesNotBlockTheOther)
+{
+    // Another program holds the first.
+    DeviceLock other(lockKey(amp.get()));
+    ASSERT_TRUE(other.tryLock());
+    const int heldBefore = amp->totalRequests();
+
+    CtlRun r = run({"--json", "list"});
+    ASSERT_EQ(r.rc, ExitOk) << qPrintable(r.err);
+    const QJsonArray list = r.json().object().value("amplifiers").toArray();
+    ASSERT_EQ(list.size(), 2) << qPrintable(r.out);
+    const QJsonObject held = list[0].toObject();
+    EXPECT_EQ(held.value("access").toObject().value("code").toString(), "in-use");
+    EXPECT_TRUE(held.value("access").toObject().value("text").toString().contains(QStringLiteral("pid %1").arg(QCoreApplication::applicationPid())))
+        << qPrintable(r.out);
+    EXPECT_TRUE(held.value("model").isNull());
+    EXPECT_EQ(held.value("serial").toString(), "A1");
+    EXPECT_EQ(QStringList(held.keys()), QStringList(list[1].toObject().keys()));
+    EXPECT_EQ(list[1].toObject().value("access").toObject().value("code").toString(), "ok");
+
+    // The second is free to use; the first is refused, and without --device the message
+    // says how to reach the other one.
+    EXPECT_EQ(run({"--device", "2", "set", "out1.gain=-3"}).rc, ExitOk);
+    r = run({"--device", "A1", "get", "out1.gain"});
+    EXPECT_EQ(r.rc, ExitInUse);
+    r = run({"get", "out1.gain"});
+    EXPECT_EQ(r.rc, ExitInUse);
+    EXPECT_TRUE(r.err.contains(QLatin1String("--device"))) << qPrintable(r.err);
+    EXPECT_EQ(amp->totalRequests(), heldBefore);
+}
+
+// The window's device object takes the lock of the amplifier it opened, not of its family:
+// tavoctl reaches the other amplifier of the same model meanwhile.
+TEST_F(TwoAmpsTest, TheWindowHoldsOnlyTheAmplifierItOpened)
+{
+    std::FILE* sink = std::tmpfile();
+    ConsolePrompt window(sink, false);
+    UserPrompt::setInstance(&window);
+    DevManager manager;
+    auto dev = std::make_unique<I16O16Param>(nullptr);
+    ASSERT_TRUE(TestEnv::waitFor([&] { return dev->isOpen(); }, 5000));
+    EXPECT_EQ(dev->devicePath().toStdString(), backend.pathOf(amp.get()));
+    EXPECT_EQ(dev->deviceSerial(), "A1");
+    // Another program (its lock, as tavoctl's second run in another process would take it)
+    // finds the first held and the second free.
+    EXPECT_FALSE(DeviceLock::heldBy(lockKey(amp.get())).isEmpty());
+    EXPECT_TRUE(DeviceLock::heldBy(lockKey(second.get())).isEmpty());
+    dev.reset();
+    EXPECT_TRUE(DeviceLock::heldBy(lockKey(amp.get())).isEmpty());
+    UserPrompt::setInstance(nullptr);
+    std::fclose(sink);
+}
+
 // ---- the lock, from the window's side ---------------------------------------------------------
 
 TEST_F(CtlTest, WindowDeviceWaitsWhileTheAmplifierIsHeldAndConnectsWhenItIsFree)
 {
     plug();
-    auto other = std::make_unique<DeviceLock>(QStringLiteral("2018-0103"));
+    auto other = std::make_unique<DeviceLock>(lockKey());
     ASSERT_TRUE(other->tryLock());
     std::FILE* sink = std::tmpfile();
     ConsolePrompt window(sink, false);   // records what the window would show

@@ -157,7 +157,7 @@ TEST_F(CtlProgramTest, AnAmplifierHeldByAnotherProgramGivesStatusFiveAndNamesThe
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     DeviceLock::setDirectory(DeviceLock::defaultDirectory(true));
     {
-        DeviceLock held(QStringLiteral("2018-0103"));
+        DeviceLock held(DeviceLock::keyFor(QStringLiteral("standin-1")));   // the demo amplifier
         ASSERT_TRUE(held.tryLock());
         const ProgramRun r = run({"--demo", "info"});
         EXPECT_EQ(r.exitCode, 5);
@@ -265,7 +265,7 @@ TEST_F(CtlProgramTest, TheDemoAmplifierKeepsItsStateBetweenRunsPerFamilyUntilRes
         const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         DeviceLock::setDirectory(DeviceLock::defaultDirectory(true));
-        DeviceLock held(QStringLiteral("2018-0103"));
+        DeviceLock held(DeviceLock::keyFor(QStringLiteral("standin-1")));   // the demo amplifier
         ASSERT_TRUE(held.tryLock());
         EXPECT_EQ(run({"--demo", "set", "out3.gain=-1"}).exitCode, 5);
         held.unlock();
