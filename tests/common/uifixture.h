@@ -62,6 +62,9 @@ protected:
         ConfigManger::instance()->setDebugMode(false);
         AppMetrics::setRatios(1.0, 1.0, 1.0);
         MainWindow::setQuitFunction([this] { ++quits; });
+        // The graph's transport and user are installed now (again after a TearDown), so a
+        // derived fixture's SetUp may put another user in their place.
+        root.buildDevices(0);
     }
 
     void TearDown() override
