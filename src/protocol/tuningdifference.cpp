@@ -9,7 +9,7 @@
 namespace {
 
 // The context of this file's texts in the translation files.
-struct Texts { Q_DECLARE_TR_FUNCTIONS(TuningDifference) };
+struct DiffTexts { Q_DECLARE_TR_FUNCTIONS(TuningDifference) };
 
 // Decimals added to a shown number when two values that differ would read alike.
 constexpr int kMostExtraDecimals = 6;
@@ -52,33 +52,33 @@ struct ApartList
     }
 };
 
-QString channelName(int out) { return Texts::tr("CH%1").arg(out + 1, 2, 10, QLatin1Char('0')); }
+QString outputName(int out) { return DiffTexts::tr("CH%1").arg(out + 1, 2, 10, QLatin1Char('0')); }
 
 // What a byte of the image that no field within the counts covers is, and what sets it.
 void classifyImageByte(const ImageLayout& l, int off, ApartList& apart)
 {
-    const QString writeScene = Texts::tr("write a scene");
+    const QString writeScene = DiffTexts::tr("write a scene");
     if (off < l.channels * l.recordSize) {
         const int out = off / l.recordSize;
-        apart.add(out, Texts::tr("%1 values no live command sets").arg(channelName(out)), writeScene);
+        apart.add(out, DiffTexts::tr("%1 values no live command sets").arg(outputName(out)), writeScene);
         return;
     }
     if (off < l.sceneSize) {
-        apart.add(-1, Texts::tr("Scene reserved word"), writeScene);
+        apart.add(-1, DiffTexts::tr("Scene reserved word"), writeScene);
         return;
     }
     const int db = off - l.sceneSize;
     auto in = [db](int field) { return db >= field && db < field + 4; };
     if (in(l.dbDefaultScene))
-        apart.add(-1, Texts::tr("Default scene position"), Texts::tr("set the default scene"));
+        apart.add(-1, DiffTexts::tr("Default scene position"), DiffTexts::tr("set the default scene"));
     else if (in(l.dbPresence))
-        apart.add(-1, Texts::tr("Stored scenes"), Texts::tr("write or delete a scene"));
+        apart.add(-1, DiffTexts::tr("Stored scenes"), DiffTexts::tr("write or delete a scene"));
     else if (in(l.dbProductCode))
-        apart.add(-1, Texts::tr("Product code"), Texts::tr("set by the amplifier only"));
+        apart.add(-1, DiffTexts::tr("Product code"), DiffTexts::tr("set by the amplifier only"));
     else if (in(l.dbVersion))
-        apart.add(-1, Texts::tr("Firmware version"), Texts::tr("a firmware upgrade"));
+        apart.add(-1, DiffTexts::tr("Firmware version"), DiffTexts::tr("a firmware upgrade"));
     else
-        apart.add(-1, Texts::tr("Device block values no live command sets"), Texts::tr("set by the amplifier only"));
+        apart.add(-1, DiffTexts::tr("Device block values no live command sets"), DiffTexts::tr("set by the amplifier only"));
 }
 
 } // namespace
@@ -123,7 +123,7 @@ TuningDifference TuningDifference::between(const ImageLayout& l, const QByteArra
 {
     TuningDifference d;
     if (from.size() != l.imageSize || to.size() != l.imageSize) {
-        d.apart.append(TuningApart{-1, Texts::tr("The tunings are of different amplifier families"), QString()});
+        d.apart.append(TuningApart{-1, DiffTexts::tr("The tunings are of different amplifier families"), QString()});
         return d;
     }
     ApartList apart;
@@ -152,8 +152,8 @@ TuningDifference TuningDifference::between(const ImageLayout& l, const QByteArra
         });
         for (int off = 0; off < SubMixLayout::Size; ++off)
             if (!subCovered[off] && fromSubMix[off] != toSubMix[off])
-                apart.add(-1, Texts::tr("Sub-mix block values no live command sets"),
-                          Texts::tr("set by the amplifier only"));
+                apart.add(-1, DiffTexts::tr("Sub-mix block values no live command sets"),
+                          DiffTexts::tr("set by the amplifier only"));
     }
     d.apart = apart.list;
     return d;
