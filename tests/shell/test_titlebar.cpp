@@ -35,7 +35,7 @@ TEST_F(UiTest, FileMenuIsFullWhenEnabledAndShortWhenLimited)
                            "!Delete Default Scene", "Load Scene From File", "Save Scene To File",
                            "-", "Load Whole Scene", "Save Whole Scene", "-", "Import EQ Filters ...",
                            "Export EQ Filters ...", "-", "Import Measurement ...", "!Clear Measurement",
-                           "!Auto EQ ..."}));
+                           "Measure ...", "!Export Measurement ...", "!Auto EQ ..."}));
     QMenu* language = submenu(full.get(), "Language");
     ASSERT_NE(language, nullptr);
     EXPECT_EQ(menuEntries(language), QStringList({"English", "中文"}));
