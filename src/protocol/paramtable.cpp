@@ -332,7 +332,7 @@ QString show(const ParamField& f, double v, SourceNames names, int extra)
         if (extra)
             return fixed(v, extra);
         const int code = toInt(v);
-        return code == 0 ? Texts::tr("off") : Texts::tr("%1 dB/oct").arg(6 * code);
+        return code == 0 ? Texts::tr("off") : Texts::tr("%1 dB/oct").arg(6 * qint64(code));
     }
     case V::Characteristic: return extra ? fixed(v, 7 + extra) : characteristicName(characteristicOf(v));
     case V::FilterType:
